@@ -84,20 +84,25 @@ bool run_file(const fs::path& path, bool verbose, FileOutcome& outcome, std::ost
     std::vector<TestOutcome> results;
     for (const SuiteTest& test : tests)
         results.push_back(run_one(test));
-    std::uint32_t dirty = 0;
-    if (!step_memory_clean(dirty)) {
-        // Some instruction wrote where its test lists nothing: run the file
-        // again, looking after every test, to find which.
+    // Some instruction wrote where its test lists nothing: run the file again,
+    // looking after every test at the blocks that were written, to find which.
+    // Should the second run write elsewhere, a third looks at every block.
+    std::vector<std::uint32_t> dirty = step_dirty_blocks();
+    for (int pass = 0; !dirty.empty() && pass < 2; ++pass) {
         step_memory_clear();
         results.clear();
         for (const SuiteTest& test : tests) {
             results.push_back(run_one(test));
-            if (!step_memory_clean(dirty)) {
+            std::uint32_t address = 0;
+            if (!step_blocks_clean(dirty, address)) {
                 results.back().verdict.differences.push_back(
-                    "wrote " + hex(dirty, 6) + ", where the test lists nothing");
+                    "wrote " + hex(address, 6) + ", where the test lists nothing");
                 step_memory_clear();
             }
         }
+        dirty = step_dirty_blocks();
+        if (!dirty.empty())
+            dirty = step_all_blocks();
     }
 
     std::size_t shown = 0;

@@ -110,24 +110,59 @@ void step_forget(const SuiteTest& test)
         put_byte(test.initial.pc + i, 0);
 }
 
-bool step_memory_clean(std::uint32_t& first_dirty)
+namespace {
+
+constexpr std::uint32_t k_block = 0x10000;
+
+// The lowest non-zero address of a 64 KB block, or k_space when it is clean.
+std::uint32_t first_set_byte(std::uint32_t block)
 {
     const std::uint8_t* m = g_step_memory.get();
-    for (std::uint32_t offset = 0; offset < k_space; offset += 8) {
+    for (std::uint32_t offset = block; offset < block + k_block; offset += 8) {
         std::uint64_t chunk;
         std::memcpy(&chunk, m + offset, 8);
         if (chunk == 0)
             continue;
-        for (std::uint32_t i = 0; i < 8; ++i)
-            if (m[offset + i]) {
-                first_dirty = (offset + i) ^ 1;
-                return false;
-            }
+        std::uint32_t first = k_space;
+        for (std::uint32_t i = offset; i < offset + 8; ++i)
+            if (m[i] && (i ^ 1) < first)
+                first = i ^ 1;
+        return first;
+    }
+    return k_space;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> step_all_blocks()
+{
+    std::vector<std::uint32_t> blocks;
+    for (std::uint32_t block = 0; block < k_space; block += k_block)
+        blocks.push_back(block);
+    return blocks;
+}
+
+std::vector<std::uint32_t> step_dirty_blocks()
+{
+    std::vector<std::uint32_t> dirty;
+    for (std::uint32_t block = 0; block < k_space; block += k_block)
+        if (first_set_byte(block) != k_space)
+            dirty.push_back(block);
+    return dirty;
+}
+
+bool step_blocks_clean(const std::vector<std::uint32_t>& blocks, std::uint32_t& first_dirty)
+{
+    for (std::uint32_t block : blocks) {
+        first_dirty = first_set_byte(block);
+        if (first_dirty != k_space)
+            return false;
     }
     return true;
 }
 
 void step_memory_clear()
 {
-    std::memset(g_step_memory.get(), 0, k_space);
+    for (std::uint32_t block : step_dirty_blocks())
+        std::memset(g_step_memory.get() + block, 0, k_block);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "suite_file.h"
@@ -25,7 +26,10 @@ std::uint8_t step_read_byte(std::uint32_t address);
 void step_forget(const SuiteTest& test);
 
 // Memory outside what the tests listed must stay zero; a byte that is not
-// is a write the instruction should not have made. Returns false and the
-// first such address when there is one.
-bool step_memory_clean(std::uint32_t& first_dirty);
+// is a write the instruction should not have made. The memory is looked at
+// in blocks of 64 KB: all of them, those holding such a byte, whether some
+// are clean (else the first such address), and clearing every block.
+std::vector<std::uint32_t> step_all_blocks();
+std::vector<std::uint32_t> step_dirty_blocks();
+bool step_blocks_clean(const std::vector<std::uint32_t>& blocks, std::uint32_t& first_dirty);
 void step_memory_clear();

@@ -89,7 +89,7 @@ bool run_file(const fs::path& path, bool verbose, FileOutcome& outcome, std::ost
     // Should the second run write elsewhere, a third looks at every block.
     std::vector<std::uint32_t> dirty = step_dirty_blocks();
     for (int pass = 0; !dirty.empty() && pass < 2; ++pass) {
-        step_memory_clear();
+        step_clear_blocks(step_dirty_blocks());
         results.clear();
         for (const SuiteTest& test : tests) {
             results.push_back(run_one(test));
@@ -97,7 +97,7 @@ bool run_file(const fs::path& path, bool verbose, FileOutcome& outcome, std::ost
             if (!step_blocks_clean(dirty, address)) {
                 results.back().verdict.differences.push_back(
                     "wrote " + hex(address, 6) + ", where the test lists nothing");
-                step_memory_clear();
+                step_clear_blocks(dirty);
             }
         }
         dirty = step_dirty_blocks();

@@ -161,8 +161,8 @@ bool step_blocks_clean(const std::vector<std::uint32_t>& blocks, std::uint32_t& 
     return true;
 }
 
-void step_memory_clear()
+void step_clear_blocks(const std::vector<std::uint32_t>& blocks)
 {
-    for (std::uint32_t block : step_dirty_blocks())
+    for (std::uint32_t block : blocks)
         std::memset(g_step_memory.get() + block, 0, k_block);
 }

@@ -28,8 +28,8 @@ void step_forget(const SuiteTest& test);
 // Memory outside what the tests listed must stay zero; a byte that is not
 // is a write the instruction should not have made. The memory is looked at
 // in blocks of 64 KB: all of them, those holding such a byte, whether some
-// are clean (else the first such address), and clearing every block.
+// are clean (else the first such address), and clearing blocks.
 std::vector<std::uint32_t> step_all_blocks();
 std::vector<std::uint32_t> step_dirty_blocks();
 bool step_blocks_clean(const std::vector<std::uint32_t>& blocks, std::uint32_t& first_dirty);
-void step_memory_clear();
+void step_clear_blocks(const std::vector<std::uint32_t>& blocks);

@@ -123,6 +123,16 @@ std::uint32_t read_immediate(unsigned bytes)
     return high << 16 | disasm_next_word();
 }
 
+// The tables are built once, at compile time, from their rules.
+template <typename T, std::size_t N>
+constexpr std::array<T, N> tabulate(T (*rule)(unsigned))
+{
+    std::array<T, N> table{};
+    for (unsigned i = 0; i < N; ++i)
+        table[i] = rule(i);
+    return table;
+}
+
 // ---------------------------------------------------------------------------
 // Operand sizes by opcode >> 6, read only by the immediate operand. One text
 // per group of opcode bits 11-9, one digit per value of bits 8-6; 0 means the
@@ -148,14 +158,11 @@ constexpr const char* k_operand_sizes[16][8] = {
     /* F */ {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000"},
 };
 
-constexpr std::array<std::uint8_t, 1024> build_operand_sizes()
+constexpr std::uint8_t operand_size_for(unsigned i)
 {
-    std::array<std::uint8_t, 1024> sizes{};
-    for (unsigned i = 0; i < 1024; ++i)
-        sizes[i] = static_cast<std::uint8_t>(k_operand_sizes[i >> 6][(i >> 3) & 7][i & 7] - '0');
-    return sizes;
+    return static_cast<std::uint8_t>(k_operand_sizes[i >> 6][(i >> 3) & 7][i & 7] - '0');
 }
-constexpr std::array<std::uint8_t, 1024> disasm_operand_size = build_operand_sizes();
+constexpr std::array<std::uint8_t, 1024> disasm_operand_size = tabulate<std::uint8_t, 1024>(operand_size_for);
 
 // ---------------------------------------------------------------------------
 // Operand formatters. Modes 0 to 6 have one entry per register, fixed by the
@@ -658,7 +665,7 @@ void disasm_op_movec()
 }
 
 // ---------------------------------------------------------------------------
-// The tables, built from the opcode map's rules.
+// The formatter tables, from the opcode map's rules.
 
 constexpr DisasmFormatter disasm_group_4e_for(unsigned low)
 {
@@ -675,14 +682,8 @@ constexpr DisasmFormatter disasm_group_4e_for(unsigned low)
     }
 }
 
-constexpr std::array<DisasmFormatter, 64> build_group_4e_table()
-{
-    std::array<DisasmFormatter, 64> table{};
-    for (unsigned i = 0; i < 64; ++i)
-        table[i] = disasm_group_4e_for(i);
-    return table;
-}
-constexpr std::array<DisasmFormatter, 64> disasm_group_4e_table = build_group_4e_table();
+constexpr std::array<DisasmFormatter, 64> disasm_group_4e_table =
+    tabulate<DisasmFormatter, 64>(disasm_group_4e_for);
 
 void disasm_group_4e() { disasm_group_4e_table[g_disasm_opcode & 0x3F](); }
 
@@ -750,14 +751,8 @@ constexpr DisasmFormatter disasm_formatter_for(unsigned i)
     }
 }
 
-constexpr std::array<DisasmFormatter, 1024> build_opcode_table()
-{
-    std::array<DisasmFormatter, 1024> table{};
-    for (unsigned i = 0; i < 1024; ++i)
-        table[i] = disasm_formatter_for(i);
-    return table;
-}
-constexpr std::array<DisasmFormatter, 1024> disasm_opcode_table = build_opcode_table();
+constexpr std::array<DisasmFormatter, 1024> disasm_opcode_table =
+    tabulate<DisasmFormatter, 1024>(disasm_formatter_for);
 
 void disasm_step()
 {

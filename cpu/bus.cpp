@@ -37,13 +37,21 @@ struct DeviceCall {
     }
 };
 
+// Every access records its address for a fault's frame; a word or long at
+// an odd address is an address error and reads or writes nothing.
+template <CpuSize S>
+inline void begin_access(std::uint32_t address)
+{
+    g_cpu_core.access_address = address;
+    if (S != size_byte && (address & 1))
+        cpu_raise_bus_fault(3);
+}
+
 // A byte or word read through a list: the first region holding the address.
 template <CpuSize S>
 std::uint32_t read_from(const MemoryRegion* list, std::uint32_t address)
 {
-    g_cpu_core.access_address = address;
-    if (S == size_word && (address & 1))
-        cpu_raise_bus_fault(3);
+    begin_access<S>(address);
     const std::uint32_t a = address & 0xFFFFFF;
     const MemoryRegion* region = find_region(list, a);
     if (!region)
@@ -96,9 +104,7 @@ std::uint32_t bus_read_word(std::uint32_t address)
 
 std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address)
 {
-    g_cpu_core.access_address = address;
-    if (address & 1)
-        cpu_raise_bus_fault(3);
+    begin_access<size_long>(address);
     const std::uint32_t a = address & 0xFFFFFF;
     const MemoryRegion* region = find_region(list, a);
     if (!region)
@@ -136,27 +142,22 @@ std::uint32_t bus_read_long(std::uint32_t address)
 
 void bus_write_byte(std::uint32_t address, std::uint32_t value)
 {
-    g_cpu_core.access_address = address;
+    begin_access<size_byte>(address);
     g_cpu_core.region_cursor = nullptr;
     write_walk<size_byte>(g_cpu_context.current_map.write_byte, address & 0xFFFFFF, value);
 }
 
 void bus_write_word(std::uint32_t address, std::uint32_t value)
 {
-    CpuCoreState& core = g_cpu_core;
-    core.access_address = address;
-    if (address & 1)
-        cpu_raise_bus_fault(3);
-    core.region_cursor = nullptr;
+    begin_access<size_word>(address);
+    g_cpu_core.region_cursor = nullptr;
     write_walk<size_word>(g_cpu_context.current_map.write_word, address & 0xFFFFFF, value);
 }
 
 void bus_write_long(std::uint32_t address, std::uint32_t value)
 {
+    begin_access<size_long>(address);
     CpuCoreState& core = g_cpu_core;
-    core.access_address = address;
-    if (address & 1)
-        cpu_raise_bus_fault(3);
     core.region_cursor = nullptr;
     const MemoryRegion* const list = g_cpu_context.current_map.write_word;
     const std::uint32_t a = address & 0xFFFFFF;

@@ -326,43 +326,47 @@ inline bool sub_overflow(std::uint32_t s, std::uint32_t d, std::uint32_t r)
 }
 } // namespace cpu_detail
 
-// result = destination + source: N Z V C, and X := C.
+namespace cpu_detail {
+// ADD and SUB: N Z V C from the operation, X := C. Extended (ADDX, SUBX,
+// NEGX): Z is only cleared, never set, so that a chain of them tests the
+// whole multi-word result.
+template <CpuSize S, bool Subtract, bool Extended>
+inline void arithmetic_flags(std::uint32_t s, std::uint32_t d, std::uint32_t r)
+{
+    const bool c = Subtract ? sub_borrow<S>(s, d, r) : add_carry<S>(s, d, r);
+    const bool v = Subtract ? sub_overflow<S>(s, d, r) : add_overflow<S>(s, d, r);
+    const bool zero = (r & cpu_size_mask<S>) == 0;
+    cpu_set_flags(r & cpu_sign_bit<S>, Extended ? cpu_flag_z() && zero : zero, v, c);
+    cpu_set_flag_x(c);
+}
+} // namespace cpu_detail
+
+// result = destination + source.
 template <CpuSize S>
 inline void cpu_flags_add(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
 {
-    const bool c = cpu_detail::add_carry<S>(source, destination, result);
-    cpu_set_flags(result & cpu_sign_bit<S>, (result & cpu_size_mask<S>) == 0,
-                  cpu_detail::add_overflow<S>(source, destination, result), c);
-    cpu_set_flag_x(c);
+    cpu_detail::arithmetic_flags<S, false, false>(source, destination, result);
 }
 
-// ADDX (result = destination + source + X): as ADD, but Z is only cleared,
-// never set, so that a chain of ADDX tests the whole multi-word result.
+// ADDX: result = destination + source + X.
 template <CpuSize S>
 inline void cpu_flags_addx(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
 {
-    const bool z = cpu_flag_z() && (result & cpu_size_mask<S>) == 0;
-    cpu_flags_add<S>(source, destination, result);
-    cpu_set_flag_z(z);
+    cpu_detail::arithmetic_flags<S, false, true>(source, destination, result);
 }
 
-// result = destination - source: N Z V C, and X := C (the borrow).
+// result = destination - source; C and X are the borrow.
 template <CpuSize S>
 inline void cpu_flags_sub(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
 {
-    const bool c = cpu_detail::sub_borrow<S>(source, destination, result);
-    cpu_set_flags(result & cpu_sign_bit<S>, (result & cpu_size_mask<S>) == 0,
-                  cpu_detail::sub_overflow<S>(source, destination, result), c);
-    cpu_set_flag_x(c);
+    cpu_detail::arithmetic_flags<S, true, false>(source, destination, result);
 }
 
-// SUBX and NEGX: as SUB, with the sticky Z of ADDX.
+// SUBX and NEGX: result = destination - source - X.
 template <CpuSize S>
 inline void cpu_flags_subx(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
 {
-    const bool z = cpu_flag_z() && (result & cpu_size_mask<S>) == 0;
-    cpu_flags_sub<S>(source, destination, result);
-    cpu_set_flag_z(z);
+    cpu_detail::arithmetic_flags<S, true, true>(source, destination, result);
 }
 
 // CMP, CMPA, CMPM, CMPI: as SUB, X untouched.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <utility>
 
 #include "app/settings.h"
@@ -258,12 +259,16 @@ protected:
     static std::uint32_t long_at(std::uint32_t a) { return static_cast<std::uint32_t>(word_at(a)) << 16 | word_at(a + 2); }
     static std::uint8_t byte_at(std::uint32_t a) { return g_ram_base[(a & 0x3FFFFF) ^ 1]; }
 
-    static void load(std::uint32_t address, std::initializer_list<std::uint16_t> words)
+    static void load(std::uint32_t address, std::span<const std::uint16_t> words)
     {
         for (const std::uint16_t w : words) {
             put_word(address, w);
             address += 2;
         }
+    }
+    static void load(std::uint32_t address, std::initializer_list<std::uint16_t> words)
+    {
+        load(address, std::span<const std::uint16_t>(words.begin(), words.size()));
     }
 
     // `body` becomes the routine of `opcode` (a word of the test's choosing).

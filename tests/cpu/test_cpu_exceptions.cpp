@@ -1,4 +1,5 @@
 // Exception entry, trace, interrupts, the stopped and halted states.
+#include "m68k/exception_chain.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -114,6 +115,25 @@ TEST_F(Exceptions, EachEntryStacksItsFrameAndChargesItsTime)
     }
 }
 
+TEST_F(Exceptions, IllegalLineAAndLineFWordsStackTheirOwnAddresses)
+{
+    ASSERT_EQ(k_m68k_exception_chain_org, code);
+    for (std::uint32_t i = 0; i < k_m68k_exception_chain_size; i += 2)
+        put_word(code + i, static_cast<std::uint16_t>(k_m68k_exception_chain[i] << 8 | k_m68k_exception_chain[i + 1]));
+    put_long(4 * 4, code + 2);
+    put_long(10 * 4, code + 4);
+    put_long(11 * 4, code + 6);
+    g_cpu_core.pair_credit = 4;
+    EXPECT_EQ(cpu_execute(3 * 36), cpu_exit_budget_used);
+    EXPECT_EQ(g_cpu_context.pc, code + 6);
+    EXPECT_EQ(g_cpu_context.odometer, 3 * 36) << "34 cycles each, charged as 36";
+    EXPECT_EQ(g_cpu_core.last_cycles, 34);
+    EXPECT_EQ(g_cpu_core.pair_credit, 4u) << "the credit is left";
+    EXPECT_EQ(long_at(ssp - 4), code);
+    EXPECT_EQ(long_at(ssp - 10), code + 2);
+    EXPECT_EQ(long_at(ssp - 16), code + 4);
+}
+
 TEST_F(Exceptions, TraceParksTheBudgetAndGivesItBackToTheHandler)
 {
     load(code, {fixture::k_nop, fixture::k_nop});
@@ -162,11 +182,23 @@ TEST_F(Exceptions, ReleasingTheTimesliceEndsItAfterTheInstructionWithAnExactOdom
     g_cpu_context.odometer = 1000;
     g_device_action = [] {
         EXPECT_EQ(cpu_read_odometer(), 1008);
+        EXPECT_EQ(cpu_read_pc(), code + 2);
         cpu_release_timeslice();
     };
     EXPECT_EQ(cpu_execute(400), cpu_exit_budget_used);
     EXPECT_EQ(g_cpu_context.pc, code + 2);
     EXPECT_EQ(g_cpu_context.odometer, 1012);
+}
+
+TEST_F(Exceptions, TrippingTheOdometerInsideADeviceRestartsItThere)
+{
+    load(code, {k_read_device, fixture::k_nop});
+    g_cpu_context.odometer = 500;
+    std::int32_t tripped = 0;
+    g_device_action = [&] { tripped = cpu_trip_odometer(); };
+    EXPECT_EQ(cpu_execute(16), cpu_exit_budget_used);
+    EXPECT_EQ(tripped, 508);
+    EXPECT_EQ(g_cpu_context.odometer, 8) << "the 4 cycles after the access and the NOP's 4";
 }
 
 TEST_F(Exceptions, RaisingAPendingLevelAgainKeepsTheFirstVector)

@@ -65,11 +65,7 @@ TEST_F(AddressingForms, EachFormAddressesAndStepsAsThe68000Does)
     };
     for (const EaCase& c : cases) {
         SetUp();
-        std::uint32_t a = code;
-        for (const std::uint16_t w : c.program) {
-            put_word(a, w);
-            a += 2;
-        }
+        load(code, c.program);
         for (const auto& [n, v] : c.regs)
             reg(n) = v;
         for (const auto& [address, w] : c.memory)
@@ -122,11 +118,8 @@ TEST_F(PrefetchLatch, AOneWordInstructionDoesNotSeeItsOwnWriteToTheNextWords)
         define_markers();
         reg(0) = c.new_word;
         reg(8) = c.target;
-        std::uint32_t a = code;
-        for (const std::uint16_t w : c.writer) {
-            put_word(a, w);
-            a += 2;
-        }
+        load(code, c.writer);
+        const std::uint32_t a = code + 2 * static_cast<std::uint32_t>(c.writer.size());
         put_word(a, marker_old);
         put_word(a + 2, 0x1111);
         ran = latched = read = 0;
@@ -161,11 +154,7 @@ TEST_F(PairingCredit, IsTakenBackSetClearedOrLeftByEachInstruction)
     for (const Case& c : cases) {
         SetUp();
         reg(8) = 0x3000;
-        std::uint32_t a = code;
-        for (const std::uint16_t w : c.program) {
-            put_word(a, w);
-            a += 2;
-        }
+        load(code, c.program);
         EXPECT_EQ(step(static_cast<int>(c.program.size())), c.cycles) << c.behaviour;
         EXPECT_EQ(g_cpu_core.pair_credit, c.credit_after) << c.behaviour;
         TearDown();
@@ -194,11 +183,7 @@ TEST_F(Budget, TheFirstInstructionRunsWhateverTheBudgetAndOverrunsCountInFull)
     };
     for (const Case& c : cases) {
         SetUp();
-        std::uint32_t a = code;
-        for (const std::uint16_t w : c.program) {
-            put_word(a, w);
-            a += 2;
-        }
+        load(code, c.program);
         EXPECT_EQ(cpu_execute(c.budget), cpu_exit_budget_used) << c.behaviour;
         EXPECT_EQ(g_cpu_context.pc, c.pc_after) << c.behaviour;
         EXPECT_EQ(g_cpu_context.odometer, c.odometer) << c.behaviour;

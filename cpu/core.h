@@ -4,22 +4,26 @@
 //
 // How a routine looks. A family is one function template whose parameters are
 // the fields its opcode pattern fixes; the body reads only the fields left
-// open (the register in bits 2-0, a short branch's displacement...):
+// open (the register in bits 2-0, a short branch's displacement...). The
+// opcode word arrives as the argument, the position just past it. For
+// example a routine of ADDQ's shape, which makes its accesses first and
+// charges its whole time at the end:
 //
-//     template <CpuSize S, CpuEa Src, unsigned DstReg>
-//     void op_example_add(std::uint32_t opcode)          // ADD.S <Src>,D<DstReg>
+//     template <CpuSize S, unsigned Data, CpuEa Dst>
+//     void op_example(std::uint32_t opcode)            // ADDQ.S #Data,<Dst>
 //     {
-//         CpuOperand<Src, S> source(opcode & 7);         // reads extension words
-//         const std::uint32_t s = source.read();         // bus access; may fault
-//         source.step();                                 // (An)+ / -(An) update
-//         CpuOperand<CpuEa::dn, S> destination(DstReg);
-//         const std::uint32_t d = destination.read();
-//         const std::uint32_t r = d + s;
+//         const CpuOperand<Dst, S> destination(opcode & 7); // reads extension words
+//         const std::uint32_t d = destination.read();       // bus access; may fault
+//         const std::uint32_t r = d + Data;
 //         destination.write(r);
-//         cpu_flags_add<S>(s, d, r);
-//         cpu_finish_exact(4);     // charge, last_cycles, credit rule, io_touched
-//         cpu_instruction_end();
+//         destination.step();             // (An)+ / -(An), after the last access
+//         cpu_flags_add<S>(Data, d, r);
+//         cpu_finish_exact(k_example_cycles<S, Dst>); // charge, last_cycles,
+//         cpu_instruction_end();                      // credit rule, io_touched
 //     }
+//
+// The cpu/ops/control/program.h line-A and line-F routines and
+// cpu_op_illegal below are complete routines written this way.
 //
 // Faults: a bus or address error inside a bus access enters the exception
 // and unwinds straight back to the execute loop (a C++ exception), so a
@@ -184,8 +188,9 @@ inline void cpu_write(std::uint32_t address, std::uint32_t value)
 // through this address. A byte through A7 steps by 2.
 //
 // Register forms: read() gives the low byte, word or long (An too, so that
-// MOVE.B An works); write() on Dn replaces only the operand's part, write()
-// on An replaces all 32 bits (the caller sign-extends a word first).
+// MOVE.B An works; a family that works on the whole of An, as ADDQ.W and
+// ADDA do, uses size_long); write() on Dn replaces only the operand's part,
+// write() on An replaces all 32 bits (the caller sign-extends a word first).
 // #imm: read() gives the immediate (a byte is the low byte of its word).
 
 template <CpuEa M, CpuSize S>

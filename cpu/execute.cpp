@@ -354,6 +354,8 @@ CpuExitCode cpu_execute(std::int32_t budget)
         try {
             if (phase == Phase::checks) {
                 phase = Phase::first;
+                if (ctx.pc & 1)
+                    cpu_raise_odd_pc(ctx.pc); // a restored context, or a halt an interrupt ended
                 if (!cpu_rebase_pc(ctx.pc))
                     throw Leave{cpu_exit_no_fetch_region};
                 check_interrupts();

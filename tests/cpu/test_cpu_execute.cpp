@@ -249,6 +249,15 @@ TEST_F(ProgramCounter, AnOddExceptionVectorRaisesTheAddressErrorAndAnOddOneThere
     EXPECT_EQ(cpu_execute(4), cpu_exit_halted);
 }
 
+TEST_F(ProgramCounter, AnOddPcLeftInTheContextRaisesTheAddressErrorBeforeAnyFetch)
+{
+    g_cpu_context.pc = 0x2001;
+    EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
+    EXPECT_EQ(long_at(ssp - 4), 0x2001u) << "stacked PC";
+    EXPECT_EQ(long_at(ssp - 12), 0x2001u) << "fault address";
+    EXPECT_EQ(g_cpu_context.pc, handler(3) + 2) << "the handler's first instruction ran";
+}
+
 using Reset = MachineTest;
 
 TEST_F(Reset, ReadsStackAndPcFromAddressZeroAndForgetsInterrupts)

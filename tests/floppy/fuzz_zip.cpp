@@ -5,6 +5,7 @@
 #include "floppy/inflate.h"
 #include "floppy/zip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -47,8 +48,15 @@ Result inflate_split(const std::uint8_t* data, std::size_t size, std::uint32_t s
     return r;
 }
 
+// An input that begins with a local header is inflated from the member's
+// data on, so that mutated archives also reach the inflater with real streams.
 void check_inflate(const std::uint8_t* data, std::size_t size)
 {
+    if (size >= 30 && data[0] == 'P' && data[1] == 'K' && data[2] == 3 && data[3] == 4) {
+        const std::size_t skip = 30 + (data[26] | data[27] << 8) + (data[28] | data[29] << 8);
+        data += std::min(skip, size);
+        size -= std::min(skip, size);
+    }
     const Result whole = inflate_split(data, size, 0);
     const Result pieces = inflate_split(data, size, static_cast<std::uint32_t>(size) | 1);
     if (whole.feed_error != pieces.feed_error || whole.end != pieces.end)

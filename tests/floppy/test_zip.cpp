@@ -158,17 +158,23 @@ TEST(ZipReader, DeflatedMembersGoToPagesBelow256KAndToATemporaryFileFromThere)
         {262144, true, 0},
         {300000, true, 0},
     };
+    // Where the C runtime cannot make a temporary file (on Windows it makes
+    // them in the root folder), large members go to pages as well.
+    std::FILE* probe = std::tmpfile();
+    const bool temporary_files = probe != nullptr;
+    if (probe)
+        std::fclose(probe);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const Bytes data = text_data(c.size, c.size);
         ScratchFile file("sizes.zip", zip_archive({deflated("IMAGE.ST", data)}));
         ZipFile* z = zip_open(file.path(), "rb");
         ASSERT_NE(z, nullptr);
-        EXPECT_EQ(z->backing != nullptr, c.temporary_file);
+        EXPECT_EQ(z->backing != nullptr, c.temporary_file && temporary_files);
         EXPECT_NE(z->backing, z->file);
         EXPECT_EQ(count_pages(z), 0); // nothing is unpacked before it is read
         EXPECT_TRUE(read_all(z, data.size()) == data);
-        EXPECT_EQ(count_pages(z), c.pages);
+        EXPECT_EQ(count_pages(z), temporary_files ? c.pages : int((c.size + 32767) / 32768));
         // What was unpacked stays there: reading back costs no more packed data.
         const std::uint32_t fed = z->packed_fed;
         ASSERT_EQ(zip_seek(z, 100000, 0), 0);

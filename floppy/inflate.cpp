@@ -210,30 +210,33 @@ void step_stored_copy(InflateState* s)
         s->state = k_inflate_block_header;
 }
 
-bool build_literal_table(InflateState* s, const std::uint8_t* lengths, std::uint32_t count,
-                         std::uint32_t lookup_bits)
-{
-    s->literal_bits = lookup_bits;
-    const InflateTableResult r =
-        inflate_build_table(s, lengths, count, 257, k_length_base, k_length_extra, 29,
-                            &s->literal_bits, &s->literal_table);
-    if (r == k_inflate_table_built && s->literal_table)
-        return true;
-    release_block_tables(s);
-    s->error = 1;
-    return false;
-}
+// The two codes of a block. The literal/length code must be complete; an
+// incomplete distance code is accepted (its gaps decode as invalid). An
+// over-subscribed code, or one without a single code length, is an error.
+struct BlockCode {
+    std::uint32_t simple_count;
+    const std::uint16_t* bases;
+    const std::uint8_t* extra_bits;
+    std::uint32_t based_count;
+    bool may_be_incomplete;
+    InflateTableEntry* InflateState::*table;
+    std::uint32_t InflateState::*lookup_bits;
+};
+constexpr BlockCode k_literal_code = {257, k_length_base, k_length_extra, 29, false,
+                                      &InflateState::literal_table, &InflateState::literal_bits};
+constexpr BlockCode k_distance_code = {0, k_distance_base, k_distance_extra, 30, true,
+                                       &InflateState::distance_table, &InflateState::distance_bits};
 
-// An incomplete distance code is accepted (its gaps decode as invalid); an
-// over-subscribed one, or none at all, is not.
-bool build_distance_table(InflateState* s, const std::uint8_t* lengths, std::uint32_t count,
-                          std::uint32_t lookup_bits)
+bool build_block_code(InflateState* s, const BlockCode& code, const std::uint8_t* lengths,
+                      std::uint32_t count, std::uint32_t lookup_bits)
 {
-    s->distance_bits = lookup_bits;
+    s->*code.lookup_bits = lookup_bits;
     const InflateTableResult r =
-        inflate_build_table(s, lengths, count, 0, k_distance_base, k_distance_extra, 30,
-                            &s->distance_bits, &s->distance_table);
-    if ((r == k_inflate_table_built || r == k_inflate_table_incomplete) && s->distance_table)
+        inflate_build_table(s, lengths, count, code.simple_count, code.bases, code.extra_bits,
+                            code.based_count, &(s->*code.lookup_bits), &(s->*code.table));
+    const bool usable = r == k_inflate_table_built ||
+                        (r == k_inflate_table_incomplete && code.may_be_incomplete);
+    if (usable && s->*code.table)
         return true;
     release_block_tables(s);
     s->error = 1;
@@ -247,10 +250,10 @@ void step_fixed_setup(InflateState* s)
     std::fill(lengths + 144, lengths + 256, 9);
     std::fill(lengths + 256, lengths + 280, 7);
     std::fill(lengths + 280, lengths + 288, 8);
-    if (!build_literal_table(s, lengths, 288, 7))
+    if (!build_block_code(s, k_literal_code, lengths, 288, 7))
         return;
     std::fill(lengths, lengths + 30, 5);
-    if (!build_distance_table(s, lengths, 30, 5))
+    if (!build_block_code(s, k_distance_code, lengths, 30, 5))
         return;
     s->state = k_inflate_fixed_data;
 }
@@ -326,10 +329,20 @@ void step_dynamic_setup(InflateState* s)
             back_to_save_point(s);
         return;
     }
-    if (!build_literal_table(s, lengths, literal_count, 9) ||
-        !build_distance_table(s, lengths + literal_count, distance_count, 6))
+    if (!build_block_code(s, k_literal_code, lengths, literal_count, 9) ||
+        !build_block_code(s, k_distance_code, lengths + literal_count, distance_count, 6))
         return;
     s->state = k_inflate_dynamic_data;
+}
+
+// A length or a distance: the entry's base plus its extra bits. False when
+// they have not all arrived.
+bool add_extra_bits(InflateState* s, const InflateTableEntry* e, std::uint32_t* value)
+{
+    if (!need_bits(s, e->operation))
+        return false;
+    *value = e->value + take_bits(s, e->operation);
+    return true;
 }
 
 // One symbol at a time, each a save point.
@@ -356,13 +369,10 @@ void step_block_data(InflateState* s)
             s->error = 1;
             return;
         }
-        if (!need_bits(s, e->operation)) {
-            back_to_save_point(s);
-            return;
-        }
-        const std::uint32_t length = e->value + take_bits(s, e->operation);
-        const InflateTableEntry* d = decode_symbol(s, s->distance_table, s->distance_bits);
-        if (!d) {
+        std::uint32_t length = 0, distance = 0;
+        const InflateTableEntry* d = nullptr;
+        if (!add_extra_bits(s, e, &length) ||
+            !(d = decode_symbol(s, s->distance_table, s->distance_bits))) {
             back_to_save_point(s);
             return;
         }
@@ -370,11 +380,10 @@ void step_block_data(InflateState* s)
             s->error = 1;
             return;
         }
-        if (!need_bits(s, d->operation)) {
+        if (!add_extra_bits(s, d, &distance)) {
             back_to_save_point(s);
             return;
         }
-        const std::uint32_t distance = d->value + take_bits(s, d->operation);
         // Nothing before the first byte of the stream may be copied.
         const std::uint32_t history = s->window_wrapped ? k_inflate_window_size : s->window_write;
         if (distance > history) {

@@ -208,19 +208,23 @@ TEST(ZipReader, LeavingAMemberReadToItsEndFeedsWhatIsLeftAndChecksTheCrc)
     const Bytes data = text_data(16384 - 5, 6);
     const Bytes stream = deflate_stored(data, 65535, true);
     ASSERT_EQ(stream.size(), 16384u + 5);
+    const Bytes text = text_data(50000, 7);
     Bytes junk = deflate_fixed(data);
     junk.insert(junk.end(), {0x00, 0x00, 0x00});
     struct Case {
         const char* shows;
+        Bytes data;
         ZipMember member;
         std::uint32_t crc_change;
         int at_close;
     };
     const Case cases[] = {
-        {"the end code in the last piece, CRC right", deflated_member("A", data, stream), 0, 0},
-        {"the end code in the last piece, CRC wrong", deflated_member("A", data, stream), 1, 1},
-        {"bytes after the final block", deflated_member("A", data, junk), 0, 1},
-        {"an empty member", deflated_member("A", {}, {0x03, 0x00}), 0, 0},
+        {"the end code in the last piece, CRC right", data, deflated_member("A", data, stream), 0, 0},
+        {"the end code in the last piece, CRC wrong", data, deflated_member("A", data, stream), 1, 1},
+        {"fixed-code blocks, CRC right", text, deflated("B", text), 0, 0},
+        {"fixed-code blocks, CRC wrong", text, deflated("B", text), 0x80000000, 1},
+        {"bytes after the final block", data, deflated_member("A", data, junk), 0, 1},
+        {"an empty member", {}, deflated_member("A", {}, {0x03, 0x00}), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
@@ -229,21 +233,11 @@ TEST(ZipReader, LeavingAMemberReadToItsEndFeedsWhatIsLeftAndChecksTheCrc)
         ScratchFile file("to_the_end.zip", zip_archive({m}));
         ZipFile* z = zip_open(file.path(), "rb");
         ASSERT_NE(z, nullptr);
-        EXPECT_TRUE(read_all(z, data.size()) == (m.unpacked_size ? data : Bytes{}));
+        Bytes got(c.data.size());
+        EXPECT_EQ(zip_read(got.data(), 1, got.size(), z), c.data.size());
+        EXPECT_TRUE(got == c.data);
         EXPECT_EQ(zip_close(z), c.at_close);
     }
-}
-
-TEST(ZipReader, AMemberWhoseDataDoesNotMatchItsCrcFaultsAtClose)
-{
-    const Bytes data = text_data(50000, 7);
-    ZipMember m = deflated("BAD.ST", data);
-    m.crc ^= 0x80000000;
-    ScratchFile file("bad_crc.zip", zip_archive({m}));
-    ZipFile* z = zip_open(file.path(), "rb");
-    ASSERT_NE(z, nullptr);
-    EXPECT_TRUE(read_all(z, data.size()) == data);
-    EXPECT_EQ(zip_close(z), 1);
 }
 
 TEST(ZipReader, TheWalkListsEveryMemberAndOnlySupportedOnesRead)

@@ -1,34 +1,28 @@
 #include "test_memory.h"
 
-#include <vector>
+#include <cstring>
 
-#include "cpu/cpu.h"
+#include "app/settings.h"
+#include "app/shell_memory.h"
+#include "cpu/memory.h"
 
-namespace {
-// One host-order word per 68000 word, as the memory block holds RAM.
-std::vector<std::uint16_t> g_test_ram(k_test_ram_size / 2);
-} // namespace
-
-// TEMPORARY stand-in for the CPU core's debugger peek, until the core with
-// its bus and region lists is merged; it then gives way to a map of
-// MemoryRegion records set into g_cpu_context.supervisor_map.
-std::int32_t cpu_peek_word(std::uint32_t address)
-{
-    address &= 0xFFFFFF;
-    if (address >= k_test_ram_size)
-        return -1;
-    return g_test_ram[address / 2];
-}
-
+// The machine's own memory block and region lists, with 1 MB of RAM, so the
+// disassembler reads through cpu_peek_word exactly as the debugger does.
 void test_memory_reset()
 {
-    g_test_ram.assign(k_test_ram_size / 2, 0);
+    if (!g_memory_block) {
+        if (!shell_allocate_memory())
+            return;
+        shell_build_memory_map();
+    }
+    settings_apply_ram_size(1); // 1 MB: $100000 and above read all ones
+    std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);
 }
 
 void test_memory_put(std::uint32_t address, const std::uint16_t* words, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
-        g_test_ram.at(address / 2 + i) = words[i];
+        g_memory_block->ram[(address & 0xFFFFF) / 2 + i] = words[i];
 }
 
 void test_memory_put(std::uint32_t address, std::initializer_list<std::uint16_t> words)
@@ -40,6 +34,6 @@ void test_memory_put_bytes(std::uint32_t address, const std::uint8_t* bytes, std
 {
     for (std::size_t i = 0; i < count; i += 2) {
         const std::uint16_t low = i + 1 < count ? bytes[i + 1] : 0;
-        g_test_ram.at((address + i) / 2) = static_cast<std::uint16_t>(bytes[i] << 8 | low);
+        g_memory_block->ram[((address & 0xFFFFF) + i) / 2] = static_cast<std::uint16_t>(bytes[i] << 8 | low);
     }
 }

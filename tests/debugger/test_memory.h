@@ -1,5 +1,5 @@
-// Emulated memory for the disassembler tests: 1 MB of plain RAM at address 0,
-// nothing mapped above it, read through cpu_peek_word.
+// Emulated memory for the disassembler tests: the machine's block with 1 MB of RAM,
+// nothing mapped between its end and the ROM, read through cpu_peek_word.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 inline constexpr std::uint32_t k_test_ram_size = 0x100000;
 inline constexpr std::uint32_t k_test_unmapped = 0x200000; // an address no region holds
 
-// Empties the RAM (all zero words) and makes it the memory cpu_peek_word reads.
+// Sets the machine's memory up once and empties the RAM (all zero words).
 void test_memory_reset();
 
 // Stores 68000 words from an even address on.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct TestView {
     std::uint8_t final_byte(std::uint32_t address) const;
     std::uint16_t final_word(std::uint32_t address) const;
     bool family_is(const char* name) const;
+    bool family_in(std::initializer_list<const char*> names) const;
 };
 
 TestView test_view(const SuiteTest& test);

@@ -159,3 +159,11 @@ bool TestView::family_is(const char* name) const
 {
     return row && std::strcmp(row->family, name) == 0;
 }
+
+bool TestView::family_in(std::initializer_list<const char*> names) const
+{
+    for (const char* name : names)
+        if (family_is(name))
+            return true;
+    return false;
+}

@@ -123,7 +123,7 @@ const CycleRule k_cycle_rules[] = {
      "source part and the destination part are each rounded up to a multiple of 4, which "
      "charges 4 more than the exact time rounded up",
      [](const TestView& v) {
-         return (v.family_is("MOVE.B") || v.family_is("MOVE.W") || v.family_is("MOVE.L")) &&
+         return v.family_in({"MOVE.B", "MOVE.W", "MOVE.L"}) &&
                 indexed_or_predecrement(source_ea(v.opcode)) &&
                 move_destination_ea(v.opcode) == Ea::index;
      },
@@ -137,8 +137,7 @@ const CycleRule k_cycle_rules[] = {
      "address time rounded up, then 8) gives 20, 24 and 24, 4 more than the exact time "
      "rounded up",
      [](const TestView& v) {
-         return (v.family_is("ADD") || v.family_is("SUB") || v.family_is("AND") ||
-                 v.family_is("OR") || v.family_is("CMP")) &&
+         return v.family_in({"ADD", "SUB", "AND", "OR", "CMP"}) &&
                 (v.opcode & 0x0100) == 0 && alu_long(v.opcode) &&
                 indexed_or_predecrement(source_ea(v.opcode));
      },
@@ -146,7 +145,7 @@ const CycleRule k_cycle_rules[] = {
     {"ADDA, SUBA",
      ".L with the source (d8,An,Xn) takes 22 cycles, charged 24 (the 68000 takes 20)",
      [](const TestView& v) {
-         return (v.family_is("ADDA") || v.family_is("SUBA")) && (v.opcode & 0x0100) &&
+         return v.family_in({"ADDA", "SUBA"}) && (v.opcode & 0x0100) &&
                 source_ea(v.opcode) == Ea::index;
      },
      [](const TestView&) { return 24; }},
@@ -166,7 +165,7 @@ const CycleRule k_cycle_rules[] = {
      "in a register, 12 with an immediate one (BCLR: the 68000 takes 10 and 14 for bits 16 "
      "to 31)",
      [](const TestView& v) {
-         return (v.family_is("BCHG") || v.family_is("BCLR") || v.family_is("BSET")) &&
+         return v.family_in({"BCHG", "BCLR", "BSET"}) &&
                 source_ea(v.opcode) == Ea::dn;
      },
      [](const TestView& v) { return (v.opcode & 0x0100) ? 8 : 12; }},
@@ -185,16 +184,14 @@ const CycleRule k_cycle_rules[] = {
      "takes 38 plus it when the register is above the bound)",
      [](const TestView& v) { return v.family_is("CHK") && vector_taken(v, 6); },
      [](const TestView& v) { return round4(40 + ea_time(source_ea(v.opcode), false)); }},
-    {"DIVU",
-     "a DIVU that does not divide by zero takes 133 plus the address time, whatever the "
-     "operands, overflow included (the 68000's time depends on them)",
-     [](const TestView& v) { return v.family_is("DIVU") && !vector_taken(v, 5); },
-     [](const TestView& v) { return round4(133 + ea_time(source_ea(v.opcode), false)); }},
-    {"DIVS",
-     "a DIVS that does not divide by zero takes 150 plus the address time, whatever the "
-     "operands, overflow included (the 68000's time depends on them)",
-     [](const TestView& v) { return v.family_is("DIVS") && !vector_taken(v, 5); },
-     [](const TestView& v) { return round4(150 + ea_time(source_ea(v.opcode), false)); }},
+    {"DIVU, DIVS",
+     "a division that does not divide by zero takes 133 (DIVU) or 150 (DIVS) plus the "
+     "address time, whatever the operands, overflow included (the 68000's time depends on "
+     "them)",
+     [](const TestView& v) { return v.family_in({"DIVU", "DIVS"}) && !vector_taken(v, 5); },
+     [](const TestView& v) {
+         return round4((v.family_is("DIVU") ? 133 : 150) + ea_time(source_ea(v.opcode), false));
+     }},
 };
 
 // ---------------------------------------------------------------------------
@@ -262,7 +259,7 @@ bool long_predecrement_low_word_first(const TestView& v)
     const std::uint16_t op = v.opcode;
     if (v.family_is("MOVE.L"))
         return v.fault_on_write && move_destination_ea(op) == Ea::pre;
-    if (v.family_is("ADDX") || v.family_is("SUBX"))
+    if (v.family_in({"ADDX", "SUBX"}))
         return (op & 0x0008) && alu_long(op);
     if (v.family_is("MOVEM"))
         return (op & 0xFFF8) == 0x48E0;
@@ -326,7 +323,7 @@ const MaskRule k_mask_rules[] = {
      "MOVE sets N, Z, V and C after its write, so a write that faults leaves them as they "
      "were, in SR and in the frame; the 68000 has set them",
      [](const TestView& v) {
-         return v.group0 && v.fault_on_write && (v.family_is("MOVE.W") || v.family_is("MOVE.L"));
+         return v.group0 && v.fault_on_write && v.family_in({"MOVE.W", "MOVE.L"});
      },
      [](const TestView& v, Expectation& e) {
          e.sr_ignored |= 0x000F;
@@ -334,7 +331,7 @@ const MaskRule k_mask_rules[] = {
      }},
     {"ABCD, SBCD, NBCD", "V is cleared (the 68000 leaves it undefined)",
      [](const TestView& v) {
-         return !v.group0 && (v.family_is("ABCD") || v.family_is("SBCD") || v.family_is("NBCD"));
+         return !v.group0 && v.family_in({"ABCD", "SBCD", "NBCD"});
      },
      [](const TestView&, Expectation& e) { e.sr_ignored |= 0x0002; }},
     {"SBCD",
@@ -360,7 +357,7 @@ const MaskRule k_mask_rules[] = {
     {"DIVU, DIVS",
      "a division that overflows clears N and Z (the 68000 leaves them undefined)",
      [](const TestView& v) {
-         return !v.group0 && (v.family_is("DIVU") || v.family_is("DIVS")) &&
+         return !v.group0 && v.family_in({"DIVU", "DIVS"}) &&
                 !vector_taken(v, 5) && (v.test->final_state.sr & 0x0002);
      },
      [](const TestView&, Expectation& e) { e.sr_ignored |= 0x000C; }},
@@ -368,7 +365,7 @@ const MaskRule k_mask_rules[] = {
      "a division by zero leaves N, Z, V and C as they were, in SR and in the frame (the "
      "68000 clears C and leaves the others undefined)",
      [](const TestView& v) {
-         return !v.group0 && (v.family_is("DIVU") || v.family_is("DIVS")) && vector_taken(v, 5);
+         return !v.group0 && v.family_in({"DIVU", "DIVS"}) && vector_taken(v, 5);
      },
      [](const TestView& v, Expectation& e) {
          e.sr_ignored |= 0x000F;
@@ -388,20 +385,12 @@ const MaskRule k_mask_rules[] = {
 
 std::uint8_t TestView::initial_byte(std::uint32_t address) const
 {
-    address &= 0xFFFFFFu;
-    for (const auto& entry : test->initial.ram)
-        if (entry.first == address)
-            return entry.second;
-    return 0;
+    return suite_byte(test->initial, address);
 }
 
 std::uint8_t TestView::final_byte(std::uint32_t address) const
 {
-    address &= 0xFFFFFFu;
-    for (const auto& entry : test->final_state.ram)
-        if (entry.first == address)
-            return entry.second;
-    return 0;
+    return suite_byte(test->final_state, address);
 }
 
 std::uint16_t TestView::final_word(std::uint32_t address) const

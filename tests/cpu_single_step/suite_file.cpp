@@ -79,6 +79,15 @@ std::uint64_t parse_vectors_taken(const Json& transactions)
 
 } // namespace
 
+std::uint8_t suite_byte(const SuiteState& state, std::uint32_t address)
+{
+    address &= 0xFFFFFFu;
+    for (const auto& [listed, value] : state.ram)
+        if (listed == address)
+            return value;
+    return 0;
+}
+
 bool suite_parse(const std::string& text, std::vector<SuiteTest>& tests, std::string& error)
 {
     tests.clear();

@@ -29,6 +29,9 @@ struct SuiteTest {
     std::uint64_t vectors_taken;
 };
 
+// The byte a state lists at a 24-bit address (0 when it lists none).
+std::uint8_t suite_byte(const SuiteState& state, std::uint32_t address);
+
 // Reads a file of tests. On failure returns false and says why in `error`.
 bool suite_load_file(const std::string& path, std::vector<SuiteTest>& tests, std::string& error);
 

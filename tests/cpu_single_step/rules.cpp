@@ -297,8 +297,8 @@ struct MaskRule {
 const MaskRule k_mask_rules[] = {
     {"every family",
      "the address and bus error frame holds 0 as its status word and instruction register "
-     "and, as its PC, the next instruction word not yet read; the 68000 fills these from its "
-     "microcode state",
+     "and, as its PC, the next instruction word not yet read (the odd address itself after a "
+     "jump there); the 68000 fills these from its microcode state",
      [](const TestView& v) { return v.group0; },
      [](const TestView& v, Expectation& e) {
          for (std::uint32_t offset : {0u, 1u, 6u, 7u, 10u, 11u, 12u, 13u})
@@ -337,7 +337,8 @@ const MaskRule k_mask_rules[] = {
     {"SBCD",
      "with a byte that is not packed decimal (a digit above 9), the decimal adjustment "
      "subtracts $60 whenever the raw difference is above $99 and 6 whenever its low digit is "
-     "above 9, where the 68000 adjusts only on a borrow: the result byte and X, N, Z and C",
+     "above 9, where the 68000 subtracts them only on a borrow out of the byte and out of its "
+     "low digit: the result byte and X, N, Z and C",
      [](const TestView& v) {
          if (v.group0 || !v.family_is("SBCD"))
              return false;

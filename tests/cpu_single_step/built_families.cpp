@@ -13,6 +13,15 @@ const std::vector<const char*>& family_built_list()
         "ILLEGAL",
         "line A",
         "line F",
+        "LEA",
+        "PEA",
+        "CHK",
+        "MOVE from SR",
+        "MOVE to CCR",
+        "MOVE to SR",
+        "MOVEM",
+        "ADDQ",
+        "SUBQ",
     };
     return built;
 }

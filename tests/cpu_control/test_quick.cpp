@@ -1,0 +1,107 @@
+// ADDQ and SUBQ on data registers, address registers and memory.
+#include "m68k/quick.h"
+#include "status_movem_machine.h"
+
+namespace {
+
+const std::span<const std::uint8_t> k_program{k_m68k_quick, k_m68k_quick_size};
+constexpr std::uint32_t org = k_m68k_quick_org;
+constexpr std::uint32_t slot(unsigned n) { return org + n * 32; }
+
+class Quick : public InstructionMachine {};
+
+TEST_F(Quick, ResultsFlagsStepsAndTimes)
+{
+    ASSERT_EQ(org, code);
+    auto& ctx = g_cpu_context;
+    const InstructionCase cases[] = {
+        {"a data field of 0 adds 8: $F8 gives 0 with X, Z and C set and bits 31-8 kept", 0,
+         [&] { ctx.d[0] = 0x123456F8; }, 4, 4, Credit::cleared,
+         [&] {
+             EXPECT_EQ(ctx.d[0], 0x12345600u);
+             EXPECT_EQ(ctx.sr, 0x2715u);
+         }},
+        {"SUBQ.W #1 on $8000 gives $7FFF with V set and C and X clear", 1,
+         [&] { ctx.d[0] = 0xFFFF8000, ctx.sr = 0x2711; }, 4, 4, Credit::cleared,
+         [&] {
+             EXPECT_EQ(ctx.d[0], 0xFFFF7FFFu);
+             EXPECT_EQ(ctx.sr, 0x2702u);
+         }},
+        {"ADDQ.W on an address register carries into bit 16 and leaves every condition code", 2,
+         [&] { ctx.a[0] = 0xFFFF, ctx.sr = 0x271F; }, 8, 8, Credit::cleared,
+         [&] {
+             EXPECT_EQ(ctx.a[0], 0x10000u);
+             EXPECT_EQ(ctx.sr, 0x271Fu);
+         }},
+        {"SUBQ.L #8,A7 borrows across all 32 bits", 3, [&] { ctx.a[7] = 0x10004; }, 8, 8, Credit::cleared,
+         [&] { EXPECT_EQ(ctx.a[7], 0xFFFCu); }},
+        {"SUBQ.W #8,A7 does the same", 4, [&] { ctx.a[7] = 0x10004; }, 8, 8, Credit::cleared,
+         [&] { EXPECT_EQ(ctx.a[7], 0xFFFCu); }},
+        {"SUBQ.B #1,(A7)+ steps A7 by 2", 5, [&] { ctx.a[7] = 0x3000; }, 12, 12, Credit::cleared,
+         [&] {
+             EXPECT_EQ(byte_at(0x3000), 0xFF);
+             EXPECT_EQ(ctx.a[7], 0x3002u);
+             EXPECT_EQ(ctx.sr, 0x2719u);
+         }},
+        {"ADDQ.B #1,-(A7) works on the byte at A7 - 2, takes 14, charged 16, and leaves the credit", 6,
+         [&] { ctx.a[7] = 0x3002, put_byte(0x3000, 0x7F); }, 16, 14, Credit::left,
+         [&] {
+             EXPECT_EQ(byte_at(0x3000), 0x80);
+             EXPECT_EQ(ctx.a[7], 0x3000u);
+             EXPECT_EQ(ctx.sr, 0x270Au);
+         }},
+        {"ADDQ.B #1,(A0)+ steps A0 by 1", 7, [&] { ctx.a[0] = 0x3000, put_byte(0x3000, 0x41); }, 12, 12,
+         Credit::cleared,
+         [&] {
+             EXPECT_EQ(byte_at(0x3000), 0x42);
+             EXPECT_EQ(ctx.a[0], 0x3001u);
+         }},
+        {"ADDQ.B #1,-(A0) steps A0 down by 1", 8, [&] { ctx.a[0] = 0x3001; }, 16, 14, Credit::left,
+         [&] {
+             EXPECT_EQ(byte_at(0x3000), 0x01);
+             EXPECT_EQ(ctx.a[0], 0x3000u);
+         }},
+        {"SUBQ.L #3,(d8,An,Xn) takes 26, charged 28, and leaves the credit", 12,
+         [&] { ctx.a[0] = 0x3000, ctx.d[0] = 0, put_long(0x3008, 2); }, 28, 26, Credit::left,
+         [&] {
+             EXPECT_EQ(long_at(0x3008), 0xFFFFFFFFu);
+             EXPECT_EQ(ctx.sr, 0x2719u);
+         }},
+        {"ADDQ.W at an odd address raises the address error and leaves (An)+ as it was", 9,
+         [&] { ctx.a[0] = 0x3001; }, 56, unchanged, Credit::left,
+         [&] {
+             EXPECT_EQ(ctx.pc, handler(3));
+             EXPECT_EQ(ctx.a[0], 0x3001u);
+         }},
+    };
+    run_cases(cases, k_program, org);
+}
+
+TEST_F(Quick, ALongOnAnIoRegisterIsTwoWordReadsThenTwoWordWritesFromTheStart)
+{
+    load_program(k_program, org);
+    g_cpu_context.a[0] = io;
+    g_device_value = [](std::uint32_t address) { return address == io ? 0x0001u : 0xFFFFu; };
+    const std::int32_t start = g_cpu_context.odometer;
+    EXPECT_EQ(run_from(slot(10), 4), 20);
+    const std::vector<DeviceAccess> expected = {
+        {false, io, 0x0001, start},
+        {false, io + 2, 0xFFFF, start + 4},
+        {true, io, 0x0002, start},
+        {true, io + 2, 0x0000, start + 4},
+    };
+    EXPECT_EQ(g_device_accesses, expected);
+}
+
+TEST_F(Quick, AnAddToTheNextInstructionIsNotSeenByIt)
+{
+    load_program(k_program, org);
+    g_cpu_context.a[0] = slot(11) + 2; // the NOP, which becomes STOP in memory
+    g_cpu_context.pc = slot(11);
+    step(2);
+    EXPECT_EQ(word_at(slot(11) + 2), fixture::k_stop);
+    EXPECT_EQ(g_cpu_context.pc, slot(11) + 4) << "the latched NOP ran";
+    EXPECT_EQ(g_cpu_context.irq_request[0] & 1, 0) << "not stopped";
+}
+
+} // namespace

@@ -58,11 +58,14 @@ struct InstructionCase {
     std::function<void()> verify; // registers and memory after
 };
 
+// The machine with one assembled program of 32-byte slots, loaded afresh
+// with every SetUp.
 class InstructionMachine : public MachineTest {
 protected:
     static constexpr std::uint32_t io = 0xFF8240; // an I/O register the test device serves
     static constexpr std::int32_t unchanged = 999;
-    static constexpr std::uint32_t slot_size = 32;
+
+    InstructionMachine(std::span<const std::uint8_t> program, std::uint32_t org) : program_(program), org_(org) {}
 
     void SetUp() override
     {
@@ -73,15 +76,12 @@ protected:
         g_device_bus_error_at = 0;
         g_machine_memory_map.read_word_regions[3].handler.read = device_read;
         g_machine_memory_map.write_word_regions[2].handler.write = device_write;
+        for (std::size_t i = 0; i + 1 < program_.size(); i += 2)
+            put_word(org_ + static_cast<std::uint32_t>(i),
+                     static_cast<std::uint16_t>(program_[i] << 8 | program_[i + 1]));
     }
 
-    // An assembled program, stored in the memory block's word order.
-    static void load_program(std::span<const std::uint8_t> bytes, std::uint32_t org)
-    {
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-            put_word(org + static_cast<std::uint32_t>(i),
-                     static_cast<std::uint16_t>(bytes[i] << 8 | bytes[i + 1]));
-    }
+    std::uint32_t slot(unsigned n) const { return org_ + n * 32; }
 
     // Runs from `pc` for `budget` cycles; returns the cycles used.
     static std::int32_t run_from(std::uint32_t pc, std::int32_t budget)
@@ -94,18 +94,16 @@ protected:
 
     // Each case on a fresh machine: a pairing credit of 4 pending and
     // `unchanged` in last_cycles before it, then one instruction.
-    void run_cases(std::span<const InstructionCase> cases, std::span<const std::uint8_t> program,
-                   std::uint32_t org)
+    void run_cases(std::span<const InstructionCase> cases)
     {
         for (const InstructionCase& c : cases) {
             SCOPED_TRACE(c.behaviour);
             SetUp();
-            load_program(program, org);
             if (c.setup)
                 c.setup();
             g_cpu_core.pair_credit = 4;
             g_cpu_core.last_cycles = unchanged;
-            EXPECT_EQ(run_from(org + c.slot * slot_size, 4), c.cycles);
+            EXPECT_EQ(run_from(slot(c.slot), 4), c.cycles);
             EXPECT_EQ(g_cpu_core.last_cycles, c.last_cycles);
             EXPECT_EQ(g_cpu_core.pair_credit, c.credit == Credit::left ? 4u : 0u);
             if (c.verify)
@@ -115,4 +113,8 @@ protected:
     }
 
     static void user_mode() { cpu_switch_mode(false); }
+
+private:
+    std::span<const std::uint8_t> program_;
+    std::uint32_t org_;
 };

@@ -4,19 +4,17 @@
 
 namespace {
 
-const std::span<const std::uint8_t> k_program{k_m68k_movem, k_m68k_movem_size};
-constexpr std::uint32_t org = k_m68k_movem_org;
-constexpr std::uint32_t slot(unsigned n) { return org + n * 32; }
-
 // Register i of a MOVEM list: D0-D7, then A0-A7.
 std::uint32_t& list_register(unsigned i) { return i < 8 ? g_cpu_context.d[i] : g_cpu_context.a[i - 8]; }
 constexpr std::uint32_t marked(unsigned i) { return 0x01010101u * (i + 1); }
 
-class Movem : public InstructionMachine {};
+class Movem : public InstructionMachine {
+protected:
+    Movem() : InstructionMachine({k_m68k_movem, k_m68k_movem_size}, k_m68k_movem_org) {}
+};
 
 TEST_F(Movem, TransfersCountBaseRegistersAndTimes)
 {
-    ASSERT_EQ(org, code);
     auto& ctx = g_cpu_context;
     const InstructionCase cases[] = {
         {"MOVEM.L D0-D7/A0-A6,-(A7) stores D0 lowest and A6 just below the old A7", 3,
@@ -90,7 +88,7 @@ TEST_F(Movem, TransfersCountBaseRegistersAndTimes)
              EXPECT_EQ(ctx.a[0], io);
          }},
     };
-    run_cases(cases, k_program, org);
+    run_cases(cases);
 }
 
 TEST_F(Movem, EachRegisterReachesTheBusAtItsOwnTime)
@@ -113,7 +111,6 @@ TEST_F(Movem, EachRegisterReachesTheBusAtItsOwnTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         SetUp();
-        load_program(k_program, org);
         g_cpu_context.a[0] = c.a0;
         g_cpu_context.d[0] = d0;
         g_cpu_context.d[1] = d1;

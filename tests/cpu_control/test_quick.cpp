@@ -4,15 +4,13 @@
 
 namespace {
 
-const std::span<const std::uint8_t> k_program{k_m68k_quick, k_m68k_quick_size};
-constexpr std::uint32_t org = k_m68k_quick_org;
-constexpr std::uint32_t slot(unsigned n) { return org + n * 32; }
-
-class Quick : public InstructionMachine {};
+class Quick : public InstructionMachine {
+protected:
+    Quick() : InstructionMachine({k_m68k_quick, k_m68k_quick_size}, k_m68k_quick_org) {}
+};
 
 TEST_F(Quick, ResultsFlagsStepsAndTimes)
 {
-    ASSERT_EQ(org, code);
     auto& ctx = g_cpu_context;
     const InstructionCase cases[] = {
         {"a data field of 0 adds 8: $F8 gives 0 with X, Z and C set and bits 31-8 kept", 0,
@@ -74,12 +72,11 @@ TEST_F(Quick, ResultsFlagsStepsAndTimes)
              EXPECT_EQ(ctx.a[0], 0x3001u);
          }},
     };
-    run_cases(cases, k_program, org);
+    run_cases(cases);
 }
 
 TEST_F(Quick, ALongOnAnIoRegisterIsTwoWordReadsThenTwoWordWritesFromTheStart)
 {
-    load_program(k_program, org);
     g_cpu_context.a[0] = io;
     g_device_value = [](std::uint32_t address) { return address == io ? 0x0001u : 0xFFFFu; };
     const std::int32_t start = g_cpu_context.odometer;
@@ -95,7 +92,6 @@ TEST_F(Quick, ALongOnAnIoRegisterIsTwoWordReadsThenTwoWordWritesFromTheStart)
 
 TEST_F(Quick, AnAddToTheNextInstructionIsNotSeenByIt)
 {
-    load_program(k_program, org);
     g_cpu_context.a[0] = slot(11) + 2; // the NOP, which becomes STOP in memory
     g_cpu_context.pc = slot(11);
     step(2);

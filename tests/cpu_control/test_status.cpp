@@ -4,15 +4,13 @@
 
 namespace {
 
-const std::span<const std::uint8_t> k_program{k_m68k_status, k_m68k_status_size};
-constexpr std::uint32_t org = k_m68k_status_org;
-constexpr std::uint32_t slot(unsigned n) { return org + n * 32; }
-
-class StatusMoves : public InstructionMachine {};
+class StatusMoves : public InstructionMachine {
+protected:
+    StatusMoves() : InstructionMachine({k_m68k_status, k_m68k_status_size}, k_m68k_status_org) {}
+};
 
 TEST_F(StatusMoves, EachFormChargesAndStoresItsTimeAndKeepsOrClearsTheCredit)
 {
-    ASSERT_EQ(org, code);
     auto& ctx = g_cpu_context;
     const InstructionCase cases[] = {
         {"LEA (d8,An,Xn) takes 16 and forms all 32 bits with a sign-extended index", 0,
@@ -75,7 +73,7 @@ TEST_F(StatusMoves, EachFormChargesAndStoresItsTimeAndKeepsOrClearsTheCredit)
              EXPECT_EQ(word_at(ctx.a[7] + 8), 0x2000) << "the SR in the frame";
          }},
     };
-    run_cases(cases, k_program, org);
+    run_cases(cases);
 }
 
 TEST_F(StatusMoves, ChkTrapsOnANegativeRegisterOrOneAboveTheBound)
@@ -97,7 +95,6 @@ TEST_F(StatusMoves, ChkTrapsOnANegativeRegisterOrOneAboveTheBound)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         SetUp();
-        load_program(k_program, org);
         put_word(0x3000, c.bound);
         g_cpu_context.a[0] = 0x3000;
         g_cpu_context.d[1] = 0x55550000u | c.value;
@@ -119,7 +116,6 @@ TEST_F(StatusMoves, ChkTrapsOnANegativeRegisterOrOneAboveTheBound)
 
 TEST_F(StatusMoves, ClearingSSwitchesStacksAndMapsAndMaskSevenKeepsAnInterruptWaiting)
 {
-    load_program(k_program, org);
     g_cpu_context.a[0] = 0x00ABCDEF;
     ASSERT_EQ(cpu_raise_interrupt(5, -1), 0);
     g_cpu_context.pc = slot(12);
@@ -156,7 +152,6 @@ TEST_F(StatusMoves, ANewSrTakesEffectBeforeTheNextInstruction)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         SetUp();
-        load_program(k_program, org);
         ASSERT_EQ(cpu_raise_interrupt(5, -1), 0);
         g_cpu_context.pc = slot(c.program_slot);
         EXPECT_EQ(cpu_execute(c.budget), cpu_exit_budget_used);

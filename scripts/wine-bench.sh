@@ -5,8 +5,9 @@
 #
 #   wine-bench.sh start DIR                 start a bench whose state lives in DIR
 #   wine-bench.sh stop DIR                  end every process the bench started
-#   wine-bench.sh run DIR [-t S] EXE ARGS   run EXE, at most S seconds (default 120);
-#                                           exits with its exit code, 124 on time-out.
+#   wine-bench.sh run DIR [-t S] EXE ARGS   run EXE, at most S seconds (default 300, or
+#                                           $KORVO_BENCH_TIMEOUT); exits with its exit
+#                                           code, 124 on time-out.
 #                                           Starts and stops a bench of its own when
 #                                           none runs in DIR.
 #   wine-bench.sh spawn DIR [-t S] EXE ARGS start EXE in the background; prints its id
@@ -46,7 +47,7 @@ remember() { echo "$1 $2" >>"$dir/pids"; }
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
-# Waits up to $2 tenths of a second for the command "$3..." to succeed.
+# wait_for TENTHS COMMAND...: waits up to TENTHS tenths of a second for COMMAND to succeed.
 wait_for() {
   local tenths=$1
   shift
@@ -65,7 +66,12 @@ bench_running() {
   done <"$dir/pids"
 }
 
-load_env() { set -a; . "$dir/env"; set +a; }
+load_env() {
+  [ -f "$dir/env" ] || die "no bench runs in $dir (start one first)"
+  set -a
+  . "$dir/env"
+  set +a
+}
 
 xvfb_settled() { [ -e "/tmp/.X11-unix/X$1" ] || ! alive "$2"; }
 
@@ -178,7 +184,7 @@ parse_limit() {
 # The Windows program's output goes through a file: background Wine services
 # started on its behalf would otherwise hold the caller's pipe open.
 bench_run() {
-  parse_limit 120 "$@"
+  parse_limit "${KORVO_BENCH_TIMEOUT:-300}" "$@"
   shift $shift_by
   [ $# -ge 1 ] || die "run: no program given"
   local own=0 out rc=0
@@ -204,7 +210,6 @@ bench_spawn() {
   parse_limit 120 "$@"
   shift $shift_by
   [ $# -ge 1 ] || die "spawn: no program given"
-  bench_running || die "no bench runs in $dir (start one first)"
   load_env
   local id
   id=$(mktemp -u XXXXXX)

@@ -210,6 +210,7 @@ bench_spawn() {
   parse_limit 120 "$@"
   shift $shift_by
   [ $# -ge 1 ] || die "spawn: no program given"
+  bench_running || die "no bench runs in $dir (start one first)"
   load_env
   local id
   id=$(mktemp -u XXXXXX)

@@ -1,0 +1,252 @@
+#include "cpu/bus.h"
+
+#include "cpu/core.h"
+#include "cpu/internal.h"
+
+namespace {
+
+// The first region of a list that holds the 24-bit address; null at the end
+// record, which no 24-bit address matches.
+inline const MemoryRegion* find_region(const MemoryRegion* region, std::uint32_t address)
+{
+    for (; region->low != 0xFFFFFFFF; ++region)
+        if (address >= region->low && address <= region->high)
+            return region;
+    return nullptr;
+}
+
+inline std::uint16_t* plain_word(const MemoryRegion* region, std::uint32_t address)
+{
+    return reinterpret_cast<std::uint16_t*>(region->host_base + (address - region->low));
+}
+
+inline std::uint8_t* plain_byte(const MemoryRegion* region, std::uint32_t address)
+{
+    return region->host_base + ((address - region->low) ^ 1);
+}
+
+// A region callback: the handler runs with the budget parked; io_touched
+// then marks that a device served this instruction.
+struct DeviceCall {
+    std::int32_t time = cpu_device_call_begin();
+
+    static void finish()
+    {
+        cpu_device_call_end();
+        g_cpu_core.io_touched = 1;
+    }
+};
+
+// Every access records its address for a fault's frame; a word or long at
+// an odd address is an address error and reads or writes nothing.
+template <CpuSize S>
+inline void begin_access(std::uint32_t address)
+{
+    g_cpu_core.access_address = address;
+    if (S != size_byte && (address & 1))
+        cpu_raise_bus_fault(3);
+}
+
+// A byte or word read through a list: the first region holding the address.
+template <CpuSize S>
+std::uint32_t read_from(const MemoryRegion* list, std::uint32_t address)
+{
+    begin_access<S>(address);
+    const std::uint32_t a = address & 0xFFFFFF;
+    const MemoryRegion* region = find_region(list, a);
+    if (!region)
+        return cpu_size_mask<S>;
+    if (!region->handler.read)
+        return S == size_byte ? *plain_byte(region, a) : *plain_word(region, a);
+    const DeviceCall call;
+    const std::uint32_t value = region->handler.read(a, region, call.time);
+    DeviceCall::finish();
+    return value & cpu_size_mask<S>;
+}
+
+// A byte or word written to every region of the list that holds the
+// address, in list order; the bus error when none takes it and no region
+// took an earlier part of the same access (region_cursor set).
+template <CpuSize S>
+void write_walk(const MemoryRegion* list, std::uint32_t a, std::uint32_t value)
+{
+    CpuCoreState& core = g_cpu_core;
+    for (const MemoryRegion* region = list; region->low != 0xFFFFFFFF; ++region) {
+        if (a < region->low || a > region->high)
+            continue;
+        if (!region->handler.write) {
+            if constexpr (S == size_byte)
+                *plain_byte(region, a) = static_cast<std::uint8_t>(value);
+            else
+                *plain_word(region, a) = static_cast<std::uint16_t>(value);
+        } else {
+            const DeviceCall call;
+            region->handler.write(a, value & cpu_size_mask<S>, region, call.time);
+            DeviceCall::finish();
+        }
+        core.region_cursor = region;
+    }
+    if (!core.region_cursor)
+        cpu_raise_bus_fault(2);
+}
+
+} // namespace
+
+std::uint32_t bus_read_byte(std::uint32_t address)
+{
+    return read_from<size_byte>(g_cpu_context.current_map.read_byte, address);
+}
+
+std::uint32_t bus_read_word(std::uint32_t address)
+{
+    return read_from<size_word>(g_cpu_context.current_map.read_word, address);
+}
+
+std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address)
+{
+    begin_access<size_long>(address);
+    const std::uint32_t a = address & 0xFFFFFF;
+    const MemoryRegion* region = find_region(list, a);
+    if (!region)
+        return 0xFFFFFFFF; // no handler is called, even when address + 2 lies in a region
+    if (a + 2 <= region->high) {
+        if (!region->handler.read) {
+            const std::uint16_t* word = plain_word(region, a);
+            return static_cast<std::uint32_t>(word[0]) << 16 | word[1];
+        }
+        // Two word calls through one callback: the lower-order word 4 cycles later.
+        const DeviceCall call;
+        const std::uint32_t high = region->handler.read(a, region, call.time) & 0xFFFF;
+        g_cpu_core.io_touched = 1;
+        const std::uint32_t low = region->handler.read(a + 2, region, call.time + 4) & 0xFFFF;
+        DeviceCall::finish();
+        return high << 16 | low;
+    }
+    // The long crosses the region's end: its lower-order word is a word
+    // access of its own at the next address, through the whole list.
+    std::uint32_t high;
+    if (!region->handler.read) {
+        high = *plain_word(region, a);
+    } else {
+        const DeviceCall call;
+        high = region->handler.read(a, region, call.time) & 0xFFFF;
+        DeviceCall::finish();
+    }
+    return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
+}
+
+std::uint32_t bus_read_long(std::uint32_t address)
+{
+    return bus_read_long_from(g_cpu_context.current_map.read_word, address);
+}
+
+void bus_write_byte(std::uint32_t address, std::uint32_t value)
+{
+    begin_access<size_byte>(address);
+    g_cpu_core.region_cursor = nullptr;
+    write_walk<size_byte>(g_cpu_context.current_map.write_byte, address & 0xFFFFFF, value);
+}
+
+void bus_write_word(std::uint32_t address, std::uint32_t value)
+{
+    begin_access<size_word>(address);
+    g_cpu_core.region_cursor = nullptr;
+    write_walk<size_word>(g_cpu_context.current_map.write_word, address & 0xFFFFFF, value);
+}
+
+void bus_write_long(std::uint32_t address, std::uint32_t value)
+{
+    begin_access<size_long>(address);
+    CpuCoreState& core = g_cpu_core;
+    core.region_cursor = nullptr;
+    const MemoryRegion* const list = g_cpu_context.current_map.write_word;
+    const std::uint32_t a = address & 0xFFFFFF;
+    const std::uint32_t high = value >> 16;
+    const std::uint32_t low = value & 0xFFFF;
+    for (const MemoryRegion* region = list; region->low != 0xFFFFFFFF; ++region) {
+        if (a < region->low || a > region->high)
+            continue;
+        if (a + 2 <= region->high) {
+            if (!region->handler.write) {
+                std::uint16_t* word = plain_word(region, a);
+                word[0] = static_cast<std::uint16_t>(high);
+                word[1] = static_cast<std::uint16_t>(low);
+            } else {
+                const DeviceCall call;
+                region->handler.write(a, high, region, call.time);
+                core.io_touched = 1;
+                region->handler.write(a + 2, low, region, call.time + 4);
+                DeviceCall::finish();
+            }
+            core.region_cursor = region;
+            continue;
+        }
+        // Crossing this region's end: the higher-order word goes here, the
+        // lower-order word to the next address through the whole list (no
+        // bus error there, the cursor being set); later records get nothing.
+        if (!region->handler.write) {
+            *plain_word(region, a) = static_cast<std::uint16_t>(high);
+        } else {
+            const DeviceCall call;
+            region->handler.write(a, high, region, call.time);
+            DeviceCall::finish();
+        }
+        core.region_cursor = region;
+        core.access_address = address + 2;
+        write_walk<size_word>(list, (address + 2) & 0xFFFFFF, low);
+        return;
+    }
+    if (!core.region_cursor) {
+        // No region holds the address: the higher-order word is dropped and
+        // the lower-order one written wherever a region holds address + 2.
+        core.access_address = address + 2;
+        write_walk<size_word>(list, (address + 2) & 0xFFFFFF, low);
+    }
+}
+
+namespace {
+// The debugger's calls run between slices: a handler they reach leaves
+// neither a pending bus error nor wait cycles behind.
+struct QuietCall {
+    std::uint8_t bus_error_pending = g_cpu_core.bus_error_pending;
+    std::int32_t callback_remaining = g_cpu_core.callback_remaining;
+    ~QuietCall()
+    {
+        g_cpu_core.bus_error_pending = bus_error_pending;
+        g_cpu_core.callback_remaining = callback_remaining;
+    }
+};
+} // namespace
+
+std::int32_t cpu_peek_word(std::uint32_t address)
+{
+    const MemoryRegion* list = g_cpu_context.supervisor_map.read_word;
+    if (!list)
+        return -1;
+    const std::uint32_t a = address & 0xFFFFFE; // an odd address reads the word below
+    const MemoryRegion* region = find_region(list, a);
+    if (!region)
+        return -1;
+    if (!region->handler.read)
+        return *plain_word(region, a);
+    const QuietCall quiet;
+    return static_cast<std::int32_t>(region->handler.read(a, region, cpu_read_odometer()) & 0xFFFF);
+}
+
+std::int32_t cpu_poke_byte(std::uint32_t address, std::uint8_t value)
+{
+    const MemoryRegion* list = g_cpu_context.supervisor_map.write_byte;
+    if (!list)
+        return -1;
+    const std::uint32_t a = address & 0xFFFFFF;
+    const MemoryRegion* region = find_region(list, a); // the first region only
+    if (!region)
+        return -1;
+    if (!region->handler.write) {
+        *plain_byte(region, a) = value;
+    } else {
+        const QuietCall quiet;
+        region->handler.write(a, value, region, cpu_read_odometer());
+    }
+    return 0;
+}

@@ -1,0 +1,543 @@
+// The kit every opcode routine is written with: the running state, the
+// instruction stream, effective addresses, condition codes, cycle charging,
+// the pairing credit and the ways an instruction ends.
+//
+// How a routine looks. A family is one function template whose parameters are
+// the fields its opcode pattern fixes; the body reads only the fields left
+// open (the register in bits 2-0, a short branch's displacement...). The
+// opcode word arrives as the argument, the position just past it. For
+// example a routine of ADDQ's shape, which makes its accesses first and
+// charges its whole time at the end:
+//
+//     template <CpuSize S, unsigned Data, CpuEa Dst>
+//     void op_example(std::uint32_t opcode)            // ADDQ.S #Data,<Dst>
+//     {
+//         const CpuOperand<Dst, S> destination(opcode & 7); // reads extension words
+//         const std::uint32_t d = destination.read();       // bus access; may fault
+//         const std::uint32_t r = d + Data;
+//         destination.write(r);
+//         destination.step();             // (An)+ / -(An), after the last access
+//         cpu_flags_add<S>(Data, d, r);
+//         cpu_finish_exact(k_example_cycles<S, Dst>); // charge, last_cycles,
+//         cpu_instruction_end();                      // credit rule, io_touched
+//     }
+//
+// The cpu/ops/control/program.h line-A and line-F routines and
+// cpu_op_illegal below are complete routines written this way.
+//
+// Faults: a bus or address error inside a bus access enters the exception
+// and unwinds straight back to the execute loop (a C++ exception), so a
+// routine never tests for one and none of its later steps happens. Keep
+// routines free of objects with destructors that matter.
+//
+// The running state (position, remaining budget, N Z V C) lives in
+// g_cpu_run while cpu_execute runs; routines reach it only through the
+// helpers below, so its representation can change without touching them.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/bus.h"
+#include "cpu/cpu.h"
+
+// An opcode routine: entered with the opcode word, the position just past it.
+using CpuRoutine = void (*)(std::uint32_t opcode);
+
+// ---------------------------------------------------------------------------
+// The running state
+
+struct CpuRunState {
+    const std::uint16_t* position; // the next instruction word, in host memory
+    std::uintptr_t fetch_offset;   // host address minus 68000 address (modular)
+    std::int32_t remaining;        // cycles left in the slice; may go negative
+    std::uint8_t n, z, v, c;       // running condition codes, 0 or 1
+    bool in_callback;              // a device handler is running inside an access
+};
+
+extern CpuRunState g_cpu_run;
+
+// The 68000 address of the next instruction word, all 32 bits.
+inline std::uint32_t cpu_pc()
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(g_cpu_run.position) -
+                                      g_cpu_run.fetch_offset);
+}
+
+// ---------------------------------------------------------------------------
+// Operand sizes and opcode fields
+
+enum CpuSize : int { size_byte = 1, size_word = 2, size_long = 4 };
+
+template <CpuSize S>
+inline constexpr std::uint32_t cpu_size_mask = S == size_byte ? 0xFFu : S == size_word ? 0xFFFFu : 0xFFFFFFFFu;
+template <CpuSize S>
+inline constexpr std::uint32_t cpu_sign_bit = S == size_byte ? 0x80u : S == size_word ? 0x8000u : 0x80000000u;
+
+template <CpuSize S>
+constexpr std::uint32_t cpu_sign_extend(std::uint32_t value)
+{
+    if constexpr (S == size_byte)
+        return static_cast<std::uint32_t>(static_cast<std::int8_t>(value));
+    else if constexpr (S == size_word)
+        return static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
+    else
+        return value;
+}
+
+// The twelve addressing forms; mode 7's sub-modes are forms of their own.
+enum class CpuEa : std::uint8_t {
+    dn,       // Dn
+    an,       // An
+    ind,      // (An)
+    postinc,  // (An)+
+    predec,   // -(An)
+    disp,     // (d16,An)
+    index,    // (d8,An,Xn)
+    abs_w,    // (xxx).W
+    abs_l,    // (xxx).L
+    pc_disp,  // (d16,PC)
+    pc_index, // (d8,PC,Xn)
+    imm,      // #imm
+    none,     // mode 7 with register 5, 6 or 7: no addressing form
+};
+
+constexpr CpuEa cpu_ea(unsigned mode, unsigned reg)
+{
+    if (mode < 7)
+        return static_cast<CpuEa>(mode);
+    return reg < 5 ? static_cast<CpuEa>(7 + reg) : CpuEa::none;
+}
+
+// Fields of an opcode word, for the adapters that turn a routine's pattern
+// into template arguments.
+constexpr CpuEa cpu_ea_source(unsigned opcode) { return cpu_ea((opcode >> 3) & 7, opcode & 7); }
+constexpr CpuEa cpu_ea_move_destination(unsigned opcode) { return cpu_ea((opcode >> 6) & 7, (opcode >> 9) & 7); }
+constexpr unsigned cpu_register_field(unsigned opcode) { return (opcode >> 9) & 7; }
+constexpr unsigned cpu_condition_field(unsigned opcode) { return (opcode >> 8) & 15; }
+// ADDQ, SUBQ and the shifts: 1 to 7 as they stand, 0 means 8.
+constexpr unsigned cpu_quick_data(unsigned opcode) { return (((opcode >> 9) - 1) & 7) + 1; }
+// Bits 7-6: 0 byte, 1 word, 2 long.
+constexpr CpuSize cpu_size_field(unsigned opcode)
+{
+    const unsigned field = (opcode >> 6) & 3;
+    return field == 0 ? size_byte : field == 1 ? size_word : size_long;
+}
+
+// ---------------------------------------------------------------------------
+// The instruction stream: extension words come straight from the fetch
+// region at the position, which steps past each. They never fault.
+
+inline std::uint32_t cpu_fetch_word() { return *g_cpu_run.position++; }
+
+inline std::uint32_t cpu_fetch_long()
+{
+    const std::uint32_t high = cpu_fetch_word();
+    return high << 16 | cpu_fetch_word();
+}
+
+// Back to the opcode word: the PC that the illegal-instruction and
+// privilege-violation frames stack is the instruction's own address.
+inline void cpu_step_back_over_opcode() { --g_cpu_run.position; }
+
+// Decodes the brief extension word at the position and steps past it:
+// bits 15-12 the index register (D0-D7, A0-A7), bit 11 clear: its low word
+// sign-extended, set: all 32 bits; bits 10-8 ignored; bits 7-0 the signed
+// displacement. The caller adds the base (An, or the extension word's address).
+inline std::uint32_t cpu_index_displacement()
+{
+    const std::uint32_t brief = cpu_fetch_word();
+    const std::uint32_t* bank = (brief & 0x8000) ? g_cpu_context.a : g_cpu_context.d;
+    std::uint32_t index = bank[(brief >> 12) & 7];
+    if (!(brief & 0x0800))
+        index = cpu_sign_extend<size_word>(index);
+    return index + cpu_sign_extend<size_byte>(brief);
+}
+
+// ---------------------------------------------------------------------------
+// Data accesses by size, through the bus routines of the current map.
+
+template <CpuSize S>
+inline std::uint32_t cpu_read(std::uint32_t address)
+{
+    if constexpr (S == size_byte)
+        return bus_read_byte(address);
+    else if constexpr (S == size_word)
+        return bus_read_word(address);
+    else
+        return bus_read_long(address);
+}
+
+template <CpuSize S>
+inline void cpu_write(std::uint32_t address, std::uint32_t value)
+{
+    if constexpr (S == size_byte)
+        bus_write_byte(address, value);
+    else if constexpr (S == size_word)
+        bus_write_word(address, value);
+    else
+        bus_write_long(address, value);
+}
+
+// ---------------------------------------------------------------------------
+// Effective addresses: one table of rules, templated on form and size.
+//
+// Constructing the operand computes its address, reading the form's
+// extension words in stream order (construct the source before the
+// destination). read() and write() make the access; step() applies the
+// (An)+ or -(An) register update and belongs after the last access made
+// through this address. A byte through A7 steps by 2.
+//
+// Register forms: read() gives the low byte, word or long (An too, so that
+// MOVE.B An works; a family that works on the whole of An, as ADDQ.W and
+// ADDA do, uses size_long); write() on Dn replaces only the operand's part,
+// write() on An replaces all 32 bits (the caller sign-extends a word first).
+// #imm: read() gives the immediate (a byte is the low byte of its word).
+
+template <CpuEa M, CpuSize S>
+class CpuOperand {
+public:
+    explicit CpuOperand(std::uint32_t reg) : reg_(reg)
+    {
+        std::uint32_t* const a = g_cpu_context.a;
+        if constexpr (M == CpuEa::ind || M == CpuEa::postinc) {
+            ea_ = a[reg];
+        } else if constexpr (M == CpuEa::predec) {
+            ea_ = a[reg] - step_size();
+        } else if constexpr (M == CpuEa::disp) {
+            ea_ = a[reg] + cpu_sign_extend<size_word>(cpu_fetch_word());
+        } else if constexpr (M == CpuEa::index) {
+            ea_ = a[reg] + cpu_index_displacement();
+        } else if constexpr (M == CpuEa::abs_w) {
+            ea_ = cpu_sign_extend<size_word>(cpu_fetch_word());
+        } else if constexpr (M == CpuEa::abs_l) {
+            ea_ = cpu_fetch_long();
+        } else if constexpr (M == CpuEa::pc_disp) {
+            const std::uint32_t base = cpu_pc(); // the extension word's own address
+            ea_ = base + cpu_sign_extend<size_word>(cpu_fetch_word());
+        } else if constexpr (M == CpuEa::pc_index) {
+            const std::uint32_t base = cpu_pc();
+            ea_ = base + cpu_index_displacement();
+        } else if constexpr (M == CpuEa::imm) {
+            if constexpr (S == size_long)
+                ea_ = cpu_fetch_long();
+            else
+                ea_ = cpu_fetch_word() & cpu_size_mask<S>;
+        } else {
+            static_assert(M == CpuEa::dn || M == CpuEa::an, "no such addressing form");
+        }
+    }
+
+    // The effective address of a memory form.
+    std::uint32_t address() const { return ea_; }
+
+    std::uint32_t read() const
+    {
+        if constexpr (M == CpuEa::dn)
+            return g_cpu_context.d[reg_] & cpu_size_mask<S>;
+        else if constexpr (M == CpuEa::an)
+            return g_cpu_context.a[reg_] & cpu_size_mask<S>;
+        else if constexpr (M == CpuEa::imm)
+            return ea_;
+        else
+            return cpu_read<S>(ea_);
+    }
+
+    void write(std::uint32_t value) const
+    {
+        static_assert(M != CpuEa::imm && M != CpuEa::pc_disp && M != CpuEa::pc_index,
+                      "this addressing form cannot be written");
+        if constexpr (M == CpuEa::dn) {
+            std::uint32_t& d = g_cpu_context.d[reg_];
+            d = (d & ~cpu_size_mask<S>) | (value & cpu_size_mask<S>);
+        } else if constexpr (M == CpuEa::an) {
+            g_cpu_context.a[reg_] = value;
+        } else {
+            cpu_write<S>(ea_, value);
+        }
+    }
+
+    void step() const
+    {
+        if constexpr (M == CpuEa::postinc)
+            g_cpu_context.a[reg_] = ea_ + step_size();
+        else if constexpr (M == CpuEa::predec)
+            g_cpu_context.a[reg_] = ea_;
+    }
+
+private:
+    std::uint32_t step_size() const { return S == size_byte && reg_ == 7 ? 2u : static_cast<std::uint32_t>(S); }
+
+    std::uint32_t reg_;
+    std::uint32_t ea_ = 0;
+};
+
+// The address of a control form (LEA, PEA, JMP, JSR, MOVEM).
+template <CpuEa M>
+inline std::uint32_t cpu_ea_address(std::uint32_t reg)
+{
+    return CpuOperand<M, size_long>(reg).address();
+}
+
+// ---------------------------------------------------------------------------
+// Condition codes. N, Z, V and C are kept apart from SR while the core runs;
+// X lives in g_cpu_core.x_flag. One helper per flag rule.
+
+inline bool cpu_flag_n() { return g_cpu_run.n; }
+inline bool cpu_flag_z() { return g_cpu_run.z; }
+inline bool cpu_flag_v() { return g_cpu_run.v; }
+inline bool cpu_flag_c() { return g_cpu_run.c; }
+inline bool cpu_flag_x() { return g_cpu_core.x_flag; }
+inline void cpu_set_flag_n(bool n) { g_cpu_run.n = n; }
+inline void cpu_set_flag_z(bool z) { g_cpu_run.z = z; }
+inline void cpu_set_flag_v(bool v) { g_cpu_run.v = v; }
+inline void cpu_set_flag_c(bool c) { g_cpu_run.c = c; }
+inline void cpu_set_flag_x(bool x) { g_cpu_core.x_flag = x; }
+
+inline void cpu_set_flags(bool n, bool z, bool v, bool c)
+{
+    g_cpu_run.n = n;
+    g_cpu_run.z = z;
+    g_cpu_run.v = v;
+    g_cpu_run.c = c;
+}
+
+// MOVE, AND, OR, EOR, NOT, TST...: N and Z from the result, V and C cleared.
+template <CpuSize S>
+inline void cpu_flags_logic(std::uint32_t result)
+{
+    cpu_set_flags(result & cpu_sign_bit<S>, (result & cpu_size_mask<S>) == 0, false, false);
+}
+
+namespace cpu_detail {
+template <CpuSize S>
+inline bool add_carry(std::uint32_t s, std::uint32_t d, std::uint32_t r)
+{
+    return ((s & d) | (~r & (s | d))) & cpu_sign_bit<S>;
+}
+template <CpuSize S>
+inline bool add_overflow(std::uint32_t s, std::uint32_t d, std::uint32_t r)
+{
+    return ((s ^ r) & (d ^ r)) & cpu_sign_bit<S>;
+}
+template <CpuSize S>
+inline bool sub_borrow(std::uint32_t s, std::uint32_t d, std::uint32_t r)
+{
+    return ((s & ~d) | (r & ~d) | (s & r)) & cpu_sign_bit<S>;
+}
+template <CpuSize S>
+inline bool sub_overflow(std::uint32_t s, std::uint32_t d, std::uint32_t r)
+{
+    return ((s ^ d) & (r ^ d)) & cpu_sign_bit<S>;
+}
+} // namespace cpu_detail
+
+namespace cpu_detail {
+// ADD and SUB: N Z V C from the operation, X := C. Extended (ADDX, SUBX,
+// NEGX): Z is only cleared, never set, so that a chain of them tests the
+// whole multi-word result.
+template <CpuSize S, bool Subtract, bool Extended>
+inline void arithmetic_flags(std::uint32_t s, std::uint32_t d, std::uint32_t r)
+{
+    const bool c = Subtract ? sub_borrow<S>(s, d, r) : add_carry<S>(s, d, r);
+    const bool v = Subtract ? sub_overflow<S>(s, d, r) : add_overflow<S>(s, d, r);
+    const bool zero = (r & cpu_size_mask<S>) == 0;
+    cpu_set_flags(r & cpu_sign_bit<S>, Extended ? cpu_flag_z() && zero : zero, v, c);
+    cpu_set_flag_x(c);
+}
+} // namespace cpu_detail
+
+// result = destination + source.
+template <CpuSize S>
+inline void cpu_flags_add(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
+{
+    cpu_detail::arithmetic_flags<S, false, false>(source, destination, result);
+}
+
+// ADDX: result = destination + source + X.
+template <CpuSize S>
+inline void cpu_flags_addx(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
+{
+    cpu_detail::arithmetic_flags<S, false, true>(source, destination, result);
+}
+
+// result = destination - source; C and X are the borrow.
+template <CpuSize S>
+inline void cpu_flags_sub(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
+{
+    cpu_detail::arithmetic_flags<S, true, false>(source, destination, result);
+}
+
+// SUBX and NEGX: result = destination - source - X.
+template <CpuSize S>
+inline void cpu_flags_subx(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
+{
+    cpu_detail::arithmetic_flags<S, true, true>(source, destination, result);
+}
+
+// CMP, CMPA, CMPM, CMPI: as SUB, X untouched.
+template <CpuSize S>
+inline void cpu_flags_compare(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
+{
+    cpu_set_flags(result & cpu_sign_bit<S>, (result & cpu_size_mask<S>) == 0,
+                  cpu_detail::sub_overflow<S>(source, destination, result),
+                  cpu_detail::sub_borrow<S>(source, destination, result));
+}
+
+// ---------------------------------------------------------------------------
+// SR. While a slice runs only the system byte of g_cpu_context.sr is
+// current; the condition-code byte is assembled when SR is read whole.
+
+inline std::uint32_t cpu_get_ccr()
+{
+    return static_cast<std::uint32_t>(g_cpu_core.x_flag) << 4 | static_cast<std::uint32_t>(g_cpu_run.n) << 3 |
+           static_cast<std::uint32_t>(g_cpu_run.z) << 2 | static_cast<std::uint32_t>(g_cpu_run.v) << 1 |
+           g_cpu_run.c;
+}
+
+inline std::uint32_t cpu_get_sr() { return (g_cpu_context.sr & 0xFF00u) | cpu_get_ccr(); }
+
+// A new CCR value: bit 4 to X, bits 3-0 to N Z V C; bits 7-5 read as 0.
+inline void cpu_set_ccr(std::uint32_t ccr)
+{
+    g_cpu_core.x_flag = (ccr >> 4) & 1;
+    cpu_set_flags(ccr & 8, ccr & 4, ccr & 2, ccr & 1);
+}
+
+inline bool cpu_supervisor() { return g_cpu_context.sr & 0x2000; }
+
+// The change between supervisor and user mode: A7 and the other stack
+// pointer change places, the five lists of the new mode's map become the
+// current map, and S takes its new value.
+void cpu_switch_mode(bool supervisor);
+
+// SR written whole (MOVE to SR, ANDI/ORI/EORI to SR, RTE, STOP): switches
+// mode when S changes and keeps T, S and the mask of the system byte
+// (bits 14, 12 and 11 always read 0); the CCR byte is split out.
+void cpu_set_sr(std::uint32_t sr);
+
+// ---------------------------------------------------------------------------
+// Cycle charging. The budget stays a multiple of 4: charge multiples of 4
+// only, or charge an exact time and round the budget down.
+
+inline void cpu_charge(std::int32_t cycles) { g_cpu_run.remaining -= cycles; }
+
+// Down to a multiple of 4 (towards minus infinity): an exact 6 costs 8.
+inline void cpu_round_budget() { g_cpu_run.remaining &= ~3; }
+
+inline void cpu_charge_exact(std::int32_t exact)
+{
+    cpu_charge(exact);
+    cpu_round_budget();
+}
+
+inline void cpu_set_last_cycles(std::int32_t exact) { g_cpu_core.last_cycles = exact; }
+
+inline void cpu_clear_io_touched() { g_cpu_core.io_touched = 0; }
+
+// The pairing credit: each routine does exactly one of these.
+// Take back: before charging its own time the routine gets the credit back.
+inline void cpu_credit_take_back()
+{
+    g_cpu_run.remaining += static_cast<std::int32_t>(g_cpu_core.pair_credit);
+    g_cpu_core.pair_credit = 0;
+}
+inline void cpu_credit_set() { g_cpu_core.pair_credit = 4; }
+inline void cpu_credit_clear() { g_cpu_core.pair_credit = 0; }
+inline void cpu_credit_leave() {}
+// The general rule: cleared when the stored time is a multiple of 4, left
+// when it is not (the next instruction may pair with it).
+inline void cpu_credit_by_time(std::int32_t exact)
+{
+    if (exact % 4 == 0)
+        g_cpu_core.pair_credit = 0;
+}
+
+// The usual end of a routine that made all its accesses first: charge the
+// exact time rounded up, store it, apply the general credit rule, clear
+// io_touched.
+inline void cpu_finish_exact(std::int32_t exact)
+{
+    cpu_charge_exact(exact);
+    cpu_set_last_cycles(exact);
+    cpu_credit_by_time(exact);
+    cpu_clear_io_touched();
+}
+
+// ---------------------------------------------------------------------------
+// Changes of the PC and exceptions
+
+// Finds the fetch region of pc in the current map and makes it the fetch
+// window. No region: the rest of the slice is dropped (the slice ends after
+// the running instruction and the next cpu_execute reports
+// cpu_exit_no_fetch_region). Returns whether a region was found.
+bool cpu_rebase_pc(std::uint32_t pc);
+
+// The odd-PC address error: nothing at an odd address is ever fetched.
+[[noreturn]] void cpu_raise_odd_pc(std::uint32_t pc);
+
+// Every new PC other than stepping over the instruction's own words (jumps,
+// branches, returns, exception vectors) goes through here: an odd PC raises
+// the address error, a PC outside the fetch window re-bases.
+inline void cpu_set_pc(std::uint32_t pc)
+{
+    if (pc & 1) [[unlikely]]
+        cpu_raise_odd_pc(pc);
+    if (pc >= g_cpu_core.fetch_window_low && pc <= g_cpu_core.fetch_window_high) [[likely]]
+        g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(pc + g_cpu_run.fetch_offset);
+    else
+        cpu_rebase_pc(pc);
+}
+
+// Group 1 and 2 exception entry. The position must hold the PC the frame
+// stacks; the CPU goes to supervisor mode, pushes PC and SR and continues
+// at the vector's address (already through cpu_set_pc). Charges nothing.
+void cpu_exception(int vector);
+
+// cpu_exception, then the exception's exact time charged (rounded) and
+// stored in last_cycles, io_touched cleared; the credit is left.
+void cpu_take_exception(int vector, std::int32_t exact);
+
+// A bus error that a device handler flagged (cpu_signal_bus_error) is raised
+// now. The bus routines call it after every handler; RESET after its hook.
+void cpu_check_bus_error();
+
+// RESET's call of CpuContext.reset_hook, made the way the bus routines call
+// a device handler (the budget parked in callback_remaining), then
+// cpu_check_bus_error.
+void cpu_call_reset_hook();
+
+// ---------------------------------------------------------------------------
+// The ends. A routine finishes with one of these and returns.
+
+// The normal end; the loop fetches the next instruction while budget is left.
+inline void cpu_instruction_end() {}
+
+// After writing SR whole: a newly unmasked interrupt and the T bit take
+// effect before the next instruction.
+void cpu_instruction_end_sr_changed();
+
+// RTE: gives up the rest of its slice; the end-of-slice checks follow.
+void cpu_end_of_slice();
+
+// RESET with no reset hook: the PC goes back to the RESET and cpu_execute
+// returns its address.
+[[noreturn]] void cpu_exit_at_instruction();
+
+// A privileged instruction in user mode, entered before it reads any
+// extension word: vector 8 with the instruction's own address stacked,
+// 34 cycles charged as 36, the credit left.
+void cpu_privilege_violation();
+
+// The illegal-instruction, line-A and line-F routines: the 68000 stacks the
+// address of the offending word itself, so that a handler can read it back
+// (line-A and line-F emulators do). 34 cycles charged as 36, credit left.
+template <int Vector>
+void cpu_op_trap_at_instruction(std::uint32_t)
+{
+    cpu_step_back_over_opcode();
+    cpu_take_exception(Vector, 34);
+    cpu_instruction_end();
+}
+
+// The shared routine of every word that is no 68000 instruction (vector 4).
+inline void cpu_op_illegal(std::uint32_t opcode) { cpu_op_trap_at_instruction<4>(opcode); }

@@ -1,0 +1,180 @@
+// Loading a TOS ROM image into the machine, and the RAM size setting.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/romlist.h"
+#include "app/settings.h"
+#include "app/shell_memory.h"
+#include "cpu/cpu.h"
+#include "cpu/memory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell_allocate_memory());
+        std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);
+        std::memset(g_memory_block->rom, 0x5A, sizeof g_memory_block->rom);
+        std::memset(g_memory_block->cartridge, 0xFF, sizeof g_memory_block->cartridge);
+        shell_build_memory_map();
+        g_rom_loaded = 0;
+        folder = fs::temp_directory_path() / ("korvo_rom_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+        g_cpu_context = CpuContext{};
+        shell_free_memory();
+    }
+
+    // A TOS image of `size` bytes: BRA.S, reset SSP and PC, base at offset 8,
+    // then bytes that spell their own offset.
+    std::string image(const char* name, std::size_t size, std::uint32_t base, std::uint32_t pc = 0)
+    {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        const std::uint8_t header[12] = {0x60, 0x2E, 0x00, 0x00, std::uint8_t(pc >> 24), std::uint8_t(pc >> 16),
+                                         std::uint8_t(pc >> 8), std::uint8_t(pc), std::uint8_t(base >> 24),
+                                         std::uint8_t(base >> 16), std::uint8_t(base >> 8), std::uint8_t(base)};
+        std::memcpy(bytes.data(), header, std::min(size, sizeof header));
+        const std::string path = (folder / name).string();
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        return path;
+    }
+
+    struct RomBounds {
+        std::uint32_t low, high;
+    };
+    // The ROM records of the fetch list and the three read lists, which move together.
+    static std::vector<RomBounds> rom_bounds()
+    {
+        const MachineMemoryMap& m = g_machine_memory_map;
+        return {{m.fetch_regions[memory_map_rom].low, m.fetch_regions[memory_map_rom].high},
+                {m.read_byte_regions[memory_map_rom].low, m.read_byte_regions[memory_map_rom].high},
+                {m.read_word_regions[memory_map_rom].low, m.read_word_regions[memory_map_rom].high},
+                {m.user_read_word_regions[memory_map_user_rom].low, m.user_read_word_regions[memory_map_user_rom].high}};
+    }
+
+    fs::path folder;
+};
+
+TEST_F(Shell, ATosImageIsPlacedAtTheBaseItsHeaderGives)
+{
+    ASSERT_TRUE(romlist_load_tos(image("tos.img", 0x40000, 0xE00000, 0xE00030).c_str()));
+    EXPECT_EQ(g_rom_loaded, 1);
+    for (const RomBounds& b : rom_bounds()) {
+        EXPECT_EQ(b.low, 0xE00000u);
+        EXPECT_EQ(b.high, 0xE3FFFFu);
+    }
+    EXPECT_EQ(g_machine_memory_map.fetch_regions[memory_map_rom].host_offset,
+              static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(g_rom_base) - 0xE00000));
+    EXPECT_EQ(g_memory_block->rom[0], 0x602E) << "swapped into host word order";
+    EXPECT_EQ(g_memory_block->rom[6], (((12 * 7 + 3) & 0xFF) << 8) | ((13 * 7 + 3) & 0xFF));
+    EXPECT_EQ(std::memcmp(g_ram_base, g_rom_base, 8), 0) << "the reset vectors are copied to address 0";
+
+    EXPECT_EQ(cpu_peek_word(0xE00000), 0x602E);
+    EXPECT_EQ(cpu_peek_word(0xFC0000), -1) << "the old ROM range reads nothing";
+    EXPECT_EQ(cpu_reset(), 0);
+    EXPECT_EQ(g_cpu_context.pc, 0xE00030u) << "a reset starts in the new ROM";
+}
+
+TEST_F(Shell, AnImageLongerThanTheRomAreaFillsItAndNoMore)
+{
+    ASSERT_TRUE(romlist_load_tos(image("big.img", 300 * 1024, 0xE00000).c_str()));
+    EXPECT_EQ(rom_bounds()[0].high, 0xE3FFFFu);
+    EXPECT_EQ(g_memory_block->cartridge[0], 0xFFFF);
+}
+
+TEST_F(Shell, AnOddLastByteFillsOnlyTheUpperHalfOfItsWord)
+{
+    ASSERT_TRUE(romlist_load_tos(image("odd.img", 13, 0xE00000).c_str()));
+    EXPECT_EQ(g_memory_block->rom[6], ((12 * 7 + 3) << 8 & 0xFF00) | 0x5A);
+    EXPECT_EQ(rom_bounds()[0].high, 0xE0000Cu);
+}
+
+TEST_F(Shell, AnImageThatCannotBePlacedChangesNothing)
+{
+    ASSERT_TRUE(romlist_load_tos(image("good.img", 0x30000, 0xFC0000).c_str()));
+    const std::vector<std::uint16_t> rom_before(std::begin(g_memory_block->rom), std::end(g_memory_block->rom));
+    const std::vector<RomBounds> bounds_before = rom_bounds();
+    struct Case {
+        const char* behaviour;
+        std::size_t size;
+        std::uint32_t base;
+    };
+    const Case cases[] = {
+        {"a file shorter than its header", 11, 0xE00000},
+        {"an odd base", 0x1000, 0xE00001},
+        {"a base beyond 24 bits", 0x1000, 0x01000000},
+        {"an image running past $FFFFFF", 0x40000, 0xFE0000},
+        {"an image over RAM", 0x20000, 0x3F0000},
+        {"an image over the cartridge", 0x20000, 0xF90000},
+        {"an image over the I/O area", 0x40000, 0xFC0000},
+    };
+    for (const Case& c : cases) {
+        g_rom_loaded = 1;
+        EXPECT_FALSE(romlist_load_tos(image("bad.img", c.size, c.base).c_str())) << c.behaviour;
+        EXPECT_EQ(g_rom_loaded, 0) << c.behaviour;
+        EXPECT_TRUE(std::equal(rom_before.begin(), rom_before.end(), g_memory_block->rom)) << c.behaviour;
+        for (std::size_t i = 0; i < bounds_before.size(); ++i) {
+            EXPECT_EQ(rom_bounds()[i].low, bounds_before[i].low) << c.behaviour;
+            EXPECT_EQ(rom_bounds()[i].high, bounds_before[i].high) << c.behaviour;
+        }
+    }
+    EXPECT_FALSE(romlist_load_tos((folder / "missing.img").string().c_str())) << "a missing file";
+    EXPECT_EQ(rom_bounds()[0].low, 0xFC0000u);
+}
+
+TEST_F(Shell, TheFreeTosImageBootsFromItsOwnBase)
+{
+    const char* path = "/work/shared/roms/etos256us.img";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "no test ROM at " << path;
+    ASSERT_TRUE(romlist_load_tos(path));
+    EXPECT_EQ(rom_bounds()[0].low, 0xE00000u);
+    EXPECT_EQ(rom_bounds()[0].high, 0xE3FFFFu);
+    ASSERT_EQ(cpu_reset(), 0);
+    EXPECT_GE(g_cpu_context.pc, 0xE00000u);
+    EXPECT_LE(g_cpu_context.pc, 0xE3FFFFu);
+}
+
+TEST_F(Shell, TheRamSizeCodeSetsTheReadableRam)
+{
+    struct Case {
+        std::int32_t code;
+        std::uint32_t size;
+    };
+    const Case cases[] = {{0, 0x80000}, {1, 0x100000}, {2, 0x200000}, {3, 0x200000}};
+    const MachineMemoryMap& m = g_machine_memory_map;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(settings_apply_ram_size(c.code));
+        EXPECT_EQ(g_ram_size, c.size) << "code " << c.code;
+        for (const std::uint32_t high : {m.fetch_regions[memory_map_ram].high, m.read_byte_regions[memory_map_ram].high,
+                                         m.read_word_regions[memory_map_ram].high,
+                                         m.user_read_word_regions[memory_map_user_ram].high})
+            EXPECT_EQ(high, c.size - 1) << "code " << c.code;
+        EXPECT_EQ(m.write_word_regions[1].high, 0x3FFFFFu) << "writes keep the whole 4 MB";
+    }
+    for (const std::int32_t code : {4, -1, 6}) {
+        EXPECT_FALSE(settings_apply_ram_size(code)) << code;
+        EXPECT_EQ(g_ram_size, 0x200000u) << code;
+        EXPECT_EQ(m.fetch_regions[memory_map_ram].high, 0x1FFFFFu) << code;
+    }
+}
+
+} // namespace

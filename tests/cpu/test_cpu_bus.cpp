@@ -1,0 +1,263 @@
+// The bus routines over the machine's region lists, the screen window and
+// the debugger's peek and poke.
+#include <vector>
+
+#include "machine/shifter.h"
+#include "machine_fixture.h"
+
+namespace {
+
+struct Call {
+    std::uint32_t address, value;
+    std::int32_t time;
+    bool operator==(const Call&) const = default;
+};
+std::vector<Call> g_calls;
+
+std::uint32_t recording_read(std::uint32_t address, const MemoryRegion*, std::int32_t time)
+{
+    g_calls.push_back({address, 0, time});
+    return 0x1200 + (address & 0xFF);
+}
+
+void recording_write(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t time)
+{
+    g_calls.push_back({address, value, time});
+}
+
+// The screen window's own handler, recorded.
+void recording_screen_write(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t time)
+{
+    recording_write(address, value, region, time);
+    shifter_screen_write_word(address, value, region, time);
+}
+
+// A device that flags a bus error and charges wait cycles.
+std::uint32_t troublesome_read(std::uint32_t, const MemoryRegion*, std::int32_t)
+{
+    cpu_signal_bus_error();
+    g_cpu_core.callback_remaining -= 8;
+    return 0xABCD;
+}
+
+class Bus : public MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        g_calls.clear();
+        define(k_body, [this](std::uint32_t) {
+            action();
+            io_touched = g_cpu_core.io_touched;
+            cpu_charge(4);
+        });
+        load(code, {k_body, fixture::k_nop});
+    }
+
+    // Runs `what` as one instruction; false when it raised a bus or address
+    // error, whose vector and fault address are then kept, and the machine
+    // put back as it was before the fault.
+    bool run(std::function<void()> what)
+    {
+        action = std::move(what);
+        const std::uint32_t sp = g_cpu_context.a[7];
+        g_cpu_context.pc = code;
+        step();
+        if (g_cpu_context.a[7] == sp)
+            return true;
+        fault_vector = g_cpu_context.pc == handler(2) ? 2 : 3;
+        fault_address = long_at(g_cpu_context.a[7] + 2);
+        g_cpu_context.a[7] = sp;
+        g_cpu_context.sr = 0x2700;
+        return false;
+    }
+
+    static constexpr std::uint16_t k_body = 0x7010;
+    std::function<void()> action;
+    std::uint32_t io_touched = 0;
+    int fault_vector = 0;
+    std::uint32_t fault_address = 0;
+};
+
+TEST_F(Bus, ReadsUseTheFirstRegionThatHoldsTheAddressOrGiveAllOnes)
+{
+    put_word(0x3000, 0x1234);
+    put_word(0x100000, 0x5678);
+    put_word(0x180000, 0x9ABC);
+    put_word(0x000A, 0x0BAD);
+    struct Case {
+        const char* behaviour;
+        int size;
+        std::uint32_t address;
+        bool user;
+        std::int32_t ram_code;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"an unmapped byte reads $FF", 1, 0x500000, false, 1, 0xFF},
+        {"an unmapped word reads $FFFF", 2, 0x500000, false, 1, 0xFFFF},
+        {"an unmapped long reads $FFFFFFFF", 4, 0x500000, false, 1, 0xFFFFFFFF},
+        {"an address with an upper byte reads as its 24-bit address", 2, 0xFF003000, false, 1, 0x1234},
+        {"a byte at an odd address reads without a fault", 1, 0x3001, false, 1, 0x34},
+        {"with 1 MB a word at $100000 reads all ones", 2, 0x100000, false, 1, 0xFFFF},
+        {"also in user mode", 2, 0x100000, true, 1, 0xFFFF},
+        {"with 2 MB a user-mode word at $180000 is RAM", 2, 0x180000, true, 2, 0x9ABC},
+        {"a user-mode byte read of $00000A is the RAM byte", 1, 0x00000A, true, 1, 0x0B},
+        {"a supervisor word read of $00000A is the RAM word", 2, 0x00000A, false, 1, 0x0BAD},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(settings_apply_ram_size(c.ram_code));
+        if (c.user)
+            cpu_switch_mode(false);
+        std::uint32_t value = 0;
+        EXPECT_TRUE(run([&] {
+            value = c.size == 1 ? bus_read_byte(c.address) : c.size == 2 ? bus_read_word(c.address)
+                                                                          : bus_read_long(c.address);
+        })) << c.behaviour;
+        EXPECT_EQ(value, c.value) << c.behaviour;
+        if (c.user)
+            cpu_switch_mode(true);
+    }
+}
+
+TEST_F(Bus, TheFirstOfTwoOverlappingReadRegionsAnswers)
+{
+    // The cartridge record made to cover RAM as well: RAM comes first.
+    g_machine_memory_map.read_word_regions[2].low = 0x3000;
+    put_word(0x3000, 0x1111);
+    std::uint32_t value = 0;
+    EXPECT_TRUE(run([&] { value = bus_read_word(0x3000); }));
+    EXPECT_EQ(value, 0x1111u);
+}
+
+TEST_F(Bus, WritesReachEveryRegionThatHoldsTheAddress)
+{
+    g_machine_memory_map.write_word_regions[memory_map_screen].handler.write = recording_screen_write;
+    EXPECT_TRUE(run([] { bus_write_word(0x4000, 0xBEEF); }));
+    EXPECT_EQ(word_at(0x4000), 0xBEEF);
+    EXPECT_EQ(g_calls, (std::vector<Call>{{0x4000, 0xBEEF, 0}})) << "the screen window saw the write";
+    EXPECT_EQ(io_touched, 1u);
+
+    g_calls.clear();
+    EXPECT_TRUE(run([] { bus_write_word(0x20000, 0xCAFE); }));
+    EXPECT_EQ(word_at(0x20000), 0xCAFE);
+    EXPECT_TRUE(g_calls.empty()) << "outside the window only RAM";
+    EXPECT_EQ(io_touched, 0u);
+
+    EXPECT_TRUE(run([] { bus_write_word(0x100000, 0x0F0F); })) << "writes below 4 MB reach RAM whatever its size";
+    EXPECT_EQ(word_at(0x100000), 0x0F0F);
+}
+
+TEST_F(Bus, WritesThatNoRegionTakesAndOddAddressesFault)
+{
+    struct Case {
+        const char* behaviour;
+        std::function<void()> access;
+        int vector;
+        std::uint32_t fault_address;
+    };
+    const Case cases[] = {
+        {"a byte write to the reset vectors", [] { bus_write_byte(0x000004, 1); }, 2, 0x000004},
+        {"a word write to ROM", [] { bus_write_word(0xFC0000, 1); }, 2, 0xFC0000},
+        {"a byte write to the cartridge", [] { bus_write_byte(0xFA0001, 1); }, 2, 0xFA0001},
+        {"a write above 4 MB", [] { bus_write_word(0x400000, 1); }, 2, 0x400000},
+        {"a word write at an odd address", [] { bus_write_word(0x3001, 1); }, 3, 0x3001},
+        {"a long read at an odd address", [] { bus_read_long(0xFF003003); }, 3, 0xFF003003},
+        {"a long write at $FFFFFE: page $FFFF has no chip", [] { bus_write_long(0xFFFFFE, 1); }, 2, 0xFFFFFE},
+    };
+    for (const Case& c : cases) {
+        fault_vector = 0;
+        EXPECT_FALSE(run(c.access)) << c.behaviour;
+        EXPECT_EQ(fault_vector, c.vector) << c.behaviour;
+        EXPECT_EQ(fault_address, c.fault_address) << c.behaviour;
+    }
+    EXPECT_EQ(long_at(0), ssp) << "nothing reached the reset vectors";
+    std::uint32_t byte = 0;
+    EXPECT_TRUE(run([&] { byte = bus_read_byte(0x000007); })) << "they can be read";
+    EXPECT_EQ(byte, code & 0xFF);
+}
+
+TEST_F(Bus, LongsThroughAHandlerAreTwoWordCallsFourCyclesApart)
+{
+    g_machine_memory_map.read_word_regions[3].handler.read = recording_read;
+    g_machine_memory_map.write_word_regions[2].handler.write = recording_write;
+    g_cpu_context.odometer = 100;
+    std::uint32_t value = 0;
+    EXPECT_TRUE(run([&] { value = bus_read_long(0xFF8800); }));
+    EXPECT_EQ(value, 0x12001202u);
+    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFF8800, 0, 100}, {0xFF8802, 0, 104}}));
+
+    g_calls.clear();
+    EXPECT_TRUE(run([] { bus_write_long(0xFF8800, 0x11112222); }));
+    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFF8800, 0x1111, 104}, {0xFF8802, 0x2222, 108}}));
+}
+
+TEST_F(Bus, ALongThatCrossesARegionsEndGoesOnAtTheNextAddress)
+{
+    g_memory_block->cartridge[0xFFFF] = 0xCA27;
+    g_memory_block->rom[0] = 0x0D00;
+    std::uint32_t value = 0;
+    EXPECT_TRUE(run([&] { value = bus_read_long(0xFBFFFE); }));
+    EXPECT_EQ(value, 0xCA270D00u) << "the lower word from the ROM's first word";
+
+    g_machine_memory_map.write_word_regions[memory_map_screen].handler.write = recording_screen_write;
+    EXPECT_TRUE(run([] { bus_write_long(0xFFFE, 0xAAAABBBB); }));
+    EXPECT_EQ(long_at(0xFFFE), 0xAAAABBBBu) << "RAM holds the whole long";
+    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFFFE, 0xAAAA, 4}})) << "the window saw only its first word";
+
+    g_calls.clear();
+    g_machine_memory_map.read_word_regions[3].handler.read = recording_read;
+    g_machine_memory_map.write_word_regions[2].handler.write = recording_write;
+    EXPECT_TRUE(run([] { bus_write_long(0xFF7FFE, 0x33334444); }))
+        << "a long whose first word has no region writes its second, without a fault";
+    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFF8000, 0x4444, 8}}));
+    g_calls.clear();
+    EXPECT_TRUE(run([&] { value = bus_read_long(0xFF7FFE); }));
+    EXPECT_EQ(value, 0xFFFFFFFFu);
+    EXPECT_TRUE(g_calls.empty()) << "and a long read there calls no handler";
+}
+
+TEST_F(Bus, TheScreenWindowIsClampedToWritableRam)
+{
+    struct Case {
+        std::uint32_t video_address, low, high;
+    };
+    const Case cases[] = {
+        {0x000000, 0x000008, 0x00FFFF}, {0x000004, 0x000008, 0x010003}, {0x1F8000, 0x1F8000, 0x207FFF},
+        {0x3F8000, 0x3F8000, 0x3FFFFF}, {0xFFF80000, 0x380000, 0x38FFFF},
+    };
+    for (const Case& c : cases) {
+        bus_move_screen_window(c.video_address);
+        for (const MemoryRegion* list : {g_machine_memory_map.write_byte_regions, g_machine_memory_map.write_word_regions}) {
+            EXPECT_EQ(list[memory_map_screen].low, c.low) << std::hex << c.video_address;
+            EXPECT_EQ(list[memory_map_screen].high, c.high) << std::hex << c.video_address;
+        }
+    }
+}
+
+TEST_F(Bus, PeekAndPokeReachOneRegionAndLeaveNoFaultOrWaitBehind)
+{
+    put_word(0x3000, 0x1234);
+    EXPECT_EQ(cpu_peek_word(0x3000), 0x1234);
+    EXPECT_EQ(cpu_peek_word(0x3001), 0x1234) << "an odd address reads the word below";
+    EXPECT_EQ(cpu_peek_word(0xFF003000), 0x1234);
+    EXPECT_EQ(cpu_peek_word(0x500000), -1);
+
+    g_machine_memory_map.read_word_regions[3].handler.read = troublesome_read;
+    EXPECT_EQ(cpu_peek_word(0xFF8800), 0xABCD);
+    EXPECT_EQ(g_cpu_core.bus_error_pending, 0);
+    EXPECT_EQ(g_cpu_core.callback_remaining, 0);
+
+    EXPECT_EQ(cpu_poke_byte(0x3001, 0x99), 0);
+    EXPECT_EQ(word_at(0x3000), 0x1299);
+    EXPECT_EQ(cpu_poke_byte(0xFC0000, 0x99), -1) << "ROM takes no poke";
+    EXPECT_EQ(g_memory_block->rom[0], 0xFFFF);
+
+    g_machine_memory_map.write_byte_regions[memory_map_screen].handler.write = recording_write;
+    g_cpu_context.odometer = 40;
+    EXPECT_EQ(cpu_poke_byte(0x4001, 0x77), 0);
+    EXPECT_EQ(g_calls, (std::vector<Call>{{0x4001, 0x77, 40}}));
+    EXPECT_EQ(byte_at(0x4001), 0) << "only the window, the first region, received it";
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// Exception entry, trace, interrupts, the stopped and halted states.
+#include "m68k/exception_chain.h"
+#include "machine_fixture.h"
+
+namespace {
+
+void user_mode()
+{
+    cpu_switch_mode(false);
+}
+
+// A read handler for the I/O area that does what the test asks of a device.
+std::function<void()> g_device_action;
+std::uint32_t device_read(std::uint32_t, const MemoryRegion*, std::int32_t)
+{
+    if (g_device_action)
+        g_device_action();
+    return 0xFFFF;
+}
+
+class Exceptions : public MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        g_device_action = nullptr;
+        g_machine_memory_map.read_word_regions[3].handler.read = device_read;
+        define(k_read_odd, [](std::uint32_t) { bus_read_word(0x3001); });
+        define(k_write_rom, [](std::uint32_t) { bus_write_word(0xFC0000, 0); });
+        define(k_read_wide, [](std::uint32_t) { bus_read_word(0xFF003001); });
+        define(k_read_vectors, [](std::uint32_t) { bus_read_word(0x00000A); });
+        define(k_read_device, [](std::uint32_t) {
+            cpu_charge(8);
+            bus_read_word(0xFF8000);
+            cpu_charge(4);
+        });
+    }
+
+    static constexpr std::uint16_t k_read_odd = 0x7004, k_write_rom = 0x7005, k_read_wide = 0x7006,
+                                   k_read_vectors = 0x7007, k_read_device = 0x7008;
+};
+
+TEST_F(Exceptions, EachEntryStacksItsFrameAndChargesItsTime)
+{
+    struct Case {
+        const char* behaviour;
+        std::uint16_t opcode;
+        std::uint16_t sr;
+        void (*setup)();
+        int vector;
+        int level;                   // an interrupt's level, else 0
+        std::uint32_t frame_bytes;   // 6, or 14 for bus and address errors
+        std::uint32_t stacked_pc;
+        std::uint32_t fault_address; // group 0 only
+        std::int32_t cycles;         // with a budget of 4
+        std::int32_t last_cycles;    // -1: left as it was
+        std::uint32_t handler_ran;   // bytes run in the handler within the budget
+    };
+    const auto none = [] {};
+    const Case cases[] = {
+        {"an undefined word ($4E7A) stacks its own address", 0x4E7A, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
+        {"ILLEGAL stacks its own address", 0x4AFC, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
+        {"$4AFB is illegal as well", 0x4AFB, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
+        {"$4AFA, TAS with a PC-relative form, is illegal", 0x4AFA, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
+        {"a line-A word enters vector 10", 0xA123, 0x2015, none, 10, 0, 6, code, 0, 36, 34, 0},
+        {"a line-F word enters vector 11", 0xF000, 0x2015, none, 11, 0, 6, code, 0, 36, 34, 0},
+        {"a privileged instruction in user mode stacks its own address", fixture::k_stop, 0x0015, user_mode, 8,
+         0, 6, code, 0, 36, 34, 0},
+        {"TRAP #15 stacks the next instruction's address", 0x4E4F, 0x2015, none, 47, 0, 6, code + 2, 0, 36, 34,
+         0},
+        {"an autovectored interrupt", fixture::k_filler, 0x2315, [] { cpu_raise_interrupt(4, -1); }, 28, 4, 6,
+         code, 0, 60, -1, 2},
+        {"an interrupt with its own vector", fixture::k_filler, 0x2015, [] { cpu_raise_interrupt(6, 0x45); },
+         0x45, 6, 6, code, 0, 60, -1, 2},
+        {"a spurious interrupt", fixture::k_filler, 0x2015, [] { cpu_raise_interrupt(3, -2); }, 24, 3, 6, code,
+         0, 60, -1, 2},
+        {"level 7 is taken with a mask of 7", fixture::k_filler, 0x2715, [] { cpu_raise_interrupt(7, -1); }, 31,
+         7, 6, code, 0, 60, -1, 2},
+        {"a trace after the instruction", fixture::k_filler, 0xA015, none, 9, 0, 6, code + 2, 0, 40, -1, 0},
+        {"a word read at an odd address", k_read_odd, 0x2015, none, 3, 0, 14, code + 2, 0x3001, 56, -1, 0},
+        {"a write that no region takes", k_write_rom, 0x2015, none, 2, 0, 14, code + 2, 0xFC0000, 56, -1, 0},
+        {"the fault address keeps all 32 bits", k_read_wide, 0x2015, none, 3, 0, 14, code + 2, 0xFF003001, 56,
+         -1, 0},
+        {"a user-mode word read of the vectors", k_read_vectors, 0x0015, user_mode, 2, 0, 14, code + 2, 0xA, 56,
+         -1, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        put_word(code, c.opcode);
+        g_cpu_context.sr = c.sr;
+        c.setup();
+        g_cpu_core.last_cycles = 999;
+        EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used) << c.behaviour;
+
+        EXPECT_EQ(g_cpu_context.pc, handler(c.vector) + c.handler_ran) << c.behaviour;
+        EXPECT_EQ(g_cpu_context.odometer, c.cycles) << c.behaviour;
+        EXPECT_EQ(g_cpu_core.last_cycles, c.last_cycles < 0 ? 999 : c.last_cycles) << c.behaviour;
+        const std::uint32_t sp = g_cpu_context.a[7];
+        EXPECT_EQ(sp, ssp - c.frame_bytes) << c.behaviour << ": the frame goes to the supervisor stack";
+        const std::uint32_t frame = c.frame_bytes == 14 ? sp + 8 : sp;
+        EXPECT_EQ(word_at(frame), c.sr) << c.behaviour << ": stacked SR";
+        EXPECT_EQ(long_at(frame + 2), c.stacked_pc) << c.behaviour << ": stacked PC";
+        if (c.frame_bytes == 14) {
+            EXPECT_EQ(word_at(sp), 0) << c.behaviour << ": status word";
+            EXPECT_EQ(long_at(sp + 2), c.fault_address) << c.behaviour;
+            EXPECT_EQ(word_at(sp + 6), 0) << c.behaviour << ": instruction register";
+        }
+        const unsigned mask = c.level ? c.level : (c.sr >> 8) & 7;
+        EXPECT_EQ(g_cpu_context.sr, 0x2000 | mask << 8 | (c.sr & 0x1F)) << c.behaviour << ": new SR";
+        if (!(c.sr & 0x2000)) {
+            EXPECT_EQ(g_cpu_context.asp, usp) << c.behaviour << ": the user stack pointer is put aside";
+            EXPECT_EQ(g_cpu_context.current_map.read_word, g_cpu_context.supervisor_map.read_word) << c.behaviour;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Exceptions, IllegalLineAAndLineFWordsStackTheirOwnAddresses)
+{
+    ASSERT_EQ(k_m68k_exception_chain_org, code);
+    for (std::uint32_t i = 0; i < k_m68k_exception_chain_size; i += 2)
+        put_word(code + i, static_cast<std::uint16_t>(k_m68k_exception_chain[i] << 8 | k_m68k_exception_chain[i + 1]));
+    put_long(4 * 4, code + 2);
+    put_long(10 * 4, code + 4);
+    put_long(11 * 4, code + 6);
+    g_cpu_core.pair_credit = 4;
+    EXPECT_EQ(cpu_execute(3 * 36), cpu_exit_budget_used);
+    EXPECT_EQ(g_cpu_context.pc, code + 6);
+    EXPECT_EQ(g_cpu_context.odometer, 3 * 36) << "34 cycles each, charged as 36";
+    EXPECT_EQ(g_cpu_core.last_cycles, 34);
+    EXPECT_EQ(g_cpu_core.pair_credit, 4u) << "the credit is left";
+    EXPECT_EQ(long_at(ssp - 4), code);
+    EXPECT_EQ(long_at(ssp - 10), code + 2);
+    EXPECT_EQ(long_at(ssp - 16), code + 4);
+}
+
+TEST_F(Exceptions, TraceParksTheBudgetAndGivesItBackToTheHandler)
+{
+    load(code, {fixture::k_nop, fixture::k_nop});
+    g_cpu_context.sr = 0xA700;
+    EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
+    EXPECT_EQ(long_at(ssp - 4), code + 2u) << "one instruction ran before the trace";
+    EXPECT_EQ(g_cpu_context.odometer, 100) << "the parked budget went to the untraced handler";
+    EXPECT_EQ(g_cpu_context.pc, handler(9) + (100 - 4 - 36) / 2);
+}
+
+TEST_F(Exceptions, ANewlySetTraceBitTracesTheNextInstruction)
+{
+    load(code, {fixture::k_move_to_sr, 0xA700, fixture::k_nop, fixture::k_nop});
+    EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
+    EXPECT_EQ(long_at(ssp - 4), code + 6u);
+    EXPECT_EQ(word_at(ssp - 6), 0xA700);
+    EXPECT_EQ(g_cpu_context.odometer, 100);
+}
+
+TEST_F(Exceptions, AnInterruptFromADeviceIsTakenRightAfterTheInstruction)
+{
+    load(code, {k_read_device, fixture::k_nop});
+    g_cpu_context.sr = 0x2000;
+    g_device_action = [] { EXPECT_EQ(cpu_raise_interrupt(5, -1), 0); };
+    EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
+    EXPECT_EQ(long_at(ssp - 4), code + 2u) << "the instruction completed first";
+    EXPECT_EQ(g_cpu_context.odometer, 100) << "the slice went on with its budget";
+    EXPECT_EQ(g_cpu_context.pc, handler(29) + (100 - 12 - 56) / 2);
+}
+
+TEST_F(Exceptions, TraceAndInterruptAtOneSliceEndStackTheInterruptOnTop)
+{
+    load(code, {k_read_device, fixture::k_nop});
+    g_cpu_context.sr = 0xA000;
+    g_device_action = [] { cpu_raise_interrupt(5, -1); };
+    EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
+    EXPECT_EQ(long_at(ssp - 4), code + 2u) << "the trace frame";
+    EXPECT_EQ(long_at(ssp - 10), handler(9)) << "the interrupt frame, so its handler runs first";
+    EXPECT_EQ(g_cpu_context.pc, handler(29));
+    EXPECT_EQ(g_cpu_context.odometer, 12 + 36 + 56);
+}
+
+TEST_F(Exceptions, ReleasingTheTimesliceEndsItAfterTheInstructionWithAnExactOdometer)
+{
+    load(code, {k_read_device, fixture::k_nop});
+    g_cpu_context.odometer = 1000;
+    g_device_action = [] {
+        EXPECT_EQ(cpu_read_odometer(), 1008);
+        EXPECT_EQ(cpu_read_pc(), code + 2);
+        cpu_release_timeslice();
+    };
+    EXPECT_EQ(cpu_execute(400), cpu_exit_budget_used);
+    EXPECT_EQ(g_cpu_context.pc, code + 2);
+    EXPECT_EQ(g_cpu_context.odometer, 1012);
+}
+
+TEST_F(Exceptions, TrippingTheOdometerInsideADeviceRestartsItThere)
+{
+    load(code, {k_read_device, fixture::k_nop});
+    g_cpu_context.odometer = 500;
+    std::int32_t tripped = 0;
+    g_device_action = [&] { tripped = cpu_trip_odometer(); };
+    EXPECT_EQ(cpu_execute(16), cpu_exit_budget_used);
+    EXPECT_EQ(tripped, 508);
+    EXPECT_EQ(g_cpu_context.odometer, 8) << "the 4 cycles after the access and the NOP's 4";
+}
+
+TEST_F(Exceptions, RaisingAPendingLevelAgainKeepsTheFirstVector)
+{
+    EXPECT_EQ(cpu_raise_interrupt(3, 0x40), 0);
+    EXPECT_EQ(cpu_raise_interrupt(3, 0x50), 1);
+    EXPECT_EQ(g_cpu_context.irq_request[3], 0x40);
+    EXPECT_EQ(cpu_raise_interrupt(0, -1), 2);
+    EXPECT_EQ(cpu_raise_interrupt(8, -1), 2);
+    EXPECT_EQ(cpu_raise_interrupt(2, 256), 2);
+    EXPECT_EQ(cpu_raise_interrupt(2, -3), 2);
+    EXPECT_EQ(g_cpu_context.irq_request[0], 1 << 3);
+}
+
+TEST_F(Exceptions, StopWaitsForAQueuedLevelAboveTheMask)
+{
+    load(code, {fixture::k_stop, 0x2300, fixture::k_nop});
+    ASSERT_EQ(cpu_raise_interrupt(2, -1), 0);
+    EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
+    EXPECT_EQ(g_cpu_context.sr, 0x2300);
+    EXPECT_EQ(g_cpu_context.odometer, 100) << "the rest of the slice is spent";
+    EXPECT_EQ(cpu_execute(40), cpu_exit_budget_used);
+    EXPECT_EQ(g_cpu_context.odometer, 140) << "stopped, the whole budget passes";
+    EXPECT_EQ(cpu_raise_interrupt(2, -1), 1);
+    EXPECT_EQ(g_cpu_context.irq_request[0] & 1, 1) << "a level still pending does not end the stop";
+
+    EXPECT_EQ(cpu_raise_interrupt(4, -1), 0);
+    EXPECT_EQ(g_cpu_context.irq_request[0] & 1, 0);
+    EXPECT_EQ(cpu_execute(60), cpu_exit_budget_used);
+    EXPECT_EQ(long_at(ssp - 4), code + 4u) << "the interrupt returns after STOP's immediate";
+    EXPECT_EQ(g_cpu_context.sr & 0x0700, 0x0400);
+    EXPECT_EQ(g_cpu_context.irq_request[0], 1 << 2) << "level 2 still waits";
+}
+
+TEST_F(Exceptions, ServicingAnInterruptBetweenSlicesEntersItAtOnce)
+{
+    g_cpu_context.sr = 0x2000;
+    cpu_service_interrupt_now();
+    EXPECT_EQ(g_cpu_context.pc, code) << "nothing pending: nothing changes";
+    EXPECT_EQ(g_cpu_context.odometer, 0);
+
+    ASSERT_EQ(cpu_raise_interrupt(6, 0x44), 0);
+    cpu_service_interrupt_now();
+    EXPECT_EQ(g_cpu_context.pc, handler(0x44));
+    EXPECT_EQ(g_cpu_context.sr, 0x2600);
+    EXPECT_EQ(g_cpu_context.odometer, 56);
+    EXPECT_EQ(long_at(ssp - 4), code);
+}
+
+TEST_F(Exceptions, AnOddSupervisorStackDuringABusErrorHalts)
+{
+    load(code, {k_write_rom});
+    g_cpu_context.a[7] = 0x7FFF;
+    EXPECT_EQ(cpu_execute(100), cpu_exit_halted);
+    EXPECT_EQ(g_cpu_context.irq_request[0] & 1, 1);
+    EXPECT_EQ(g_cpu_context.pc & 1, 1u);
+    const std::int32_t odometer = g_cpu_context.odometer;
+    EXPECT_EQ(cpu_execute(100), cpu_exit_halted);
+    EXPECT_EQ(g_cpu_context.odometer, odometer) << "halted, nothing runs";
+    EXPECT_EQ(cpu_reset(), 0) << "a reset ends the halt";
+    EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
+}
+
+} // namespace

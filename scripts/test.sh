@@ -15,6 +15,7 @@ done
 
 passed=0
 failed=0
+skipped=0
 status=0
 for tree in native windows; do
   echo "== $tree tests"
@@ -31,12 +32,15 @@ for tree in native windows; do
   fi
   f=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
   t=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  # CTest counts a skipped test among the passed ones; it lists it apart.
+  s=$(grep -cE '^[[:space:]]+[0-9]+ - .* \((Skipped|Disabled)\)$' "$log" || true)
   [ "$t" -gt 0 ] || status=1
-  passed=$((passed + t - f))
+  passed=$((passed + t - f - s))
   failed=$((failed + f))
+  skipped=$((skipped + s))
 done
 
 echo
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ] || status=1
 exit $status

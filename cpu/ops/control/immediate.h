@@ -9,27 +9,18 @@ enum class CpuImmediateOp : unsigned { ori = 0, andi = 1, subi = 2, addi = 3, eo
 
 // The 68000's immediate-instruction times: to a data register, and to
 // memory before the destination's effective-address time is added.
-struct CpuImmediateTimes {
-    std::int32_t register_bw, memory_bw, register_l, memory_l;
-};
-//                                                    #,Dn  #,M   #,Dn  #,M
-//                                                    .B/.W .B/.W .L    .L
-inline constexpr CpuImmediateTimes k_immediate_times[] = {{8, 12, 16, 20},  // ORI
-                                                          {8, 12, 14, 20},  // ANDI
-                                                          {8, 12, 16, 20},  // SUBI
-                                                          {8, 12, 16, 20},  // ADDI
-                                                          {},               // (bit operations)
-                                                          {8, 12, 16, 20},  // EORI
-                                                          {8, 8, 14, 12}};  // CMPI
+//                                                  #,Dn  #,M   #,Dn  #,M
+//                                                  .B/.W .B/.W .L    .L
+inline constexpr CpuTimingRow k_immediate_times[] = {{8, 12, 16, 20},  // ORI
+                                                     {8, 12, 14, 20},  // ANDI
+                                                     {8, 12, 16, 20},  // SUBI
+                                                     {8, 12, 16, 20},  // ADDI
+                                                     {},               // (bit operations)
+                                                     {8, 12, 16, 20},  // EORI
+                                                     {8, 8, 14, 12}};  // CMPI
 
 template <CpuImmediateOp Op, CpuSize S, CpuEa Dst>
-inline constexpr std::int32_t k_immediate_cycles = [] {
-    const CpuImmediateTimes& t = k_immediate_times[static_cast<unsigned>(Op)];
-    if constexpr (Dst == CpuEa::dn)
-        return S == size_long ? t.register_l : t.register_bw;
-    else
-        return (S == size_long ? t.memory_l : t.memory_bw) + cpu_ea_cycles<S, Dst>;
-}();
+inline constexpr std::int32_t k_immediate_cycles = cpu_timing<S, Dst>(k_immediate_times[static_cast<unsigned>(Op)]);
 
 // OR, AND and XOR, shared by the sized forms and the CCR and SR forms.
 template <CpuImmediateOp Op>

@@ -9,26 +9,18 @@ enum class CpuSingleOp : unsigned { negx, clr, neg, op_not, nbcd, tas, tst };
 // The 68000's single-operand times: on a data register, and on memory
 // before the operand's effective-address time is added. CLR.L Dn takes 8
 // here (the 68000 takes 6; the charge is 8 either way).
-struct CpuSingleTimes {
-    std::int32_t register_bw, memory_bw, register_l, memory_l;
-};
-//                                                 Dn    M     Dn  M
-//                                                 .B/.W .B/.W .L  .L
-inline constexpr CpuSingleTimes k_single_times[] = {{4, 8, 6, 12},   // NEGX
-                                                    {4, 8, 8, 12},   // CLR
-                                                    {4, 8, 6, 12},   // NEG
-                                                    {4, 8, 6, 12},   // NOT
-                                                    {6, 8, 0, 0},    // NBCD (a byte)
-                                                    {4, 14, 0, 0},   // TAS (a byte)
-                                                    {4, 4, 4, 4}};   // TST
+//                                               Dn    M     Dn  M
+//                                               .B/.W .B/.W .L  .L
+inline constexpr CpuTimingRow k_single_times[] = {{4, 8, 6, 12},   // NEGX
+                                                  {4, 8, 8, 12},   // CLR
+                                                  {4, 8, 6, 12},   // NEG
+                                                  {4, 8, 6, 12},   // NOT
+                                                  {6, 8, 0, 0},    // NBCD (a byte)
+                                                  {4, 14, 0, 0},   // TAS (a byte)
+                                                  {4, 4, 4, 4}};   // TST
 
 template <CpuSingleOp Op, CpuSize S, CpuEa Dst>
-inline constexpr std::int32_t k_single_cycles = [] {
-    const CpuSingleTimes& t = k_single_times[static_cast<unsigned>(Op)];
-    if (Dst == CpuEa::dn)
-        return S == size_long ? t.register_l : t.register_bw;
-    return (S == size_long ? t.memory_l : t.memory_bw) + cpu_ea_cycles<S, Dst>;
-}();
+inline constexpr std::int32_t k_single_cycles = cpu_timing<S, Dst>(k_single_times[static_cast<unsigned>(Op)]);
 
 // TST charges around its read: this much before it, by form, and the rest
 // of its time (4 for .B and .W, 8 for .L) after it.

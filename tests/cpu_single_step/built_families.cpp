@@ -13,6 +13,10 @@ const std::vector<const char*>& family_built_list()
         "ILLEGAL",
         "line A",
         "line F",
+        "ORI", "ANDI", "SUBI", "ADDI", "EORI", "CMPI",
+        "ORI to CCR", "ORI to SR", "ANDI to CCR", "ANDI to SR", "EORI to CCR", "EORI to SR",
+        "BTST", "BCHG", "BCLR", "BSET", "MOVEP",
+        "NEGX", "CLR", "NEG", "NOT", "TST", "TAS", "NBCD", "SWAP", "EXT",
     };
     return built;
 }

@@ -11,6 +11,12 @@ const std::vector<const char*>& family_built_list()
 {
     static const std::vector<const char*> built = {
         "ILLEGAL",
+        "MOVE.B",
+        "MOVE.W",
+        "MOVEA.W",
+        "MOVE.L",
+        "MOVEA.L",
+        "MOVEQ",
         "line A",
         "line F",
         "ORI", "ANDI", "SUBI", "ADDI", "EORI", "CMPI",

@@ -99,29 +99,7 @@ inline constexpr CpuAluSplitCycles k_cpu_alu_split_cycles = {
 };
 
 namespace cpu_alu_detail {
-// The second piece: 4 for .B and .W, 8 for .L.
-template <CpuSize S>
-inline constexpr std::int32_t after_piece = S == size_long ? 8 : 4;
-
 constexpr bool has_access(CpuEa ea) { return ea != CpuEa::dn && ea != CpuEa::an && ea != CpuEa::imm; }
-
-// Every form with an access charges exactly the second piece after it.
-constexpr bool consistent(const CpuSplitRow (&rows)[12])
-{
-    for (unsigned i = 0; i < 12; ++i) {
-        const CpuSplitRow& row = rows[i];
-        if (row.bw.charged == 0)
-            continue;
-        if (has_access(static_cast<CpuEa>(i))) {
-            if (row.bw.charged - row.bw.before != 4 || row.l.charged - row.l.before != 8)
-                return false;
-        } else if (row.bw.before != 0 || row.l.before != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(consistent(k_cpu_alu_split_cycles.to_register) && consistent(k_cpu_alu_split_cycles.to_memory));
 } // namespace cpu_alu_detail
 
 // An operation that writes its result and leaves the credit.
@@ -155,7 +133,12 @@ void op_alu_split(std::uint32_t opcode)
 {
     constexpr const CpuSplitRow& row = (ToMemory ? Cycles.to_memory : Cycles.to_register)[static_cast<unsigned>(Ea)];
     constexpr CpuSplitCharge charge = S == size_long ? row.l : row.bw;
-    static_assert(charge.charged != 0, "no such form");
+    static_assert(charge.charged != 0, "no such form in the table");
+    // A form with an access charges exactly the second piece after it, 4 for
+    // .B and .W and 8 for .L; one without charges all of it at the end.
+    static_assert(cpu_alu_detail::has_access(Ea) ? charge.charged - charge.before == (S == size_long ? 8 : 4)
+                                                 : charge.before == 0,
+                  "a split charge ends with 4 (.B, .W) or 8 (.L)");
     constexpr std::uint32_t mask = cpu_size_mask<S>;
     std::uint32_t& dn = g_cpu_context.d[Reg];
 

@@ -56,26 +56,19 @@ void op_add_sub(std::uint32_t opcode)
     op_alu_split<ArithAddSub<Subtract>, S, ToMemory, Reg, Ea>(opcode);
 }
 
-// CMP's times: those of SUB <ea>,Dn but for .L with a register or an
-// immediate source, 2 less (the charge is the same).
-inline constexpr CpuAluSplitCycles k_cmp_cycles = {
-    {
-        //  .B/.W: exact charged before    .L: exact charged before
-        {{4, 4, 0}, {6, 8, 0}},       // Dn
-        {{4, 4, 0}, {6, 8, 0}},       // An (never .B)
-        {{8, 8, 4}, {14, 16, 8}},     // (An)
-        {{8, 8, 4}, {14, 16, 8}},     // (An)+
-        {{10, 12, 8}, {16, 20, 12}},  // -(An)
-        {{12, 12, 8}, {18, 20, 12}},  // (d16,An)
-        {{14, 16, 12}, {20, 24, 16}}, // (d8,An,Xn)
-        {{12, 12, 8}, {18, 20, 12}},  // (xxx).W
-        {{16, 16, 12}, {22, 24, 16}}, // (xxx).L
-        {{12, 12, 8}, {18, 20, 12}},  // (d16,PC)
-        {{14, 16, 12}, {20, 24, 16}}, // (d8,PC,Xn)
-        {{8, 8, 0}, {14, 16, 0}},     // #imm
-    },
-    {}, // no memory destination
-};
+// CMP's times are those of SUB <ea>,Dn, except that .L with a register or
+// an immediate source takes 2 less (6 and 14, charged 8 and 16 all the
+// same). There is no memory destination.
+constexpr CpuAluSplitCycles arith_cmp_cycles()
+{
+    CpuAluSplitCycles cycles = k_cpu_alu_split_cycles;
+    for (const CpuEa ea : {CpuEa::dn, CpuEa::an, CpuEa::imm})
+        cycles.to_register[static_cast<unsigned>(ea)].l.exact -= 2;
+    for (CpuSplitRow& row : cycles.to_memory)
+        row = {};
+    return cycles;
+}
+inline constexpr CpuAluSplitCycles k_cmp_cycles = arith_cmp_cycles();
 
 template <CpuSize S, unsigned Reg, CpuEa Src>
 void op_cmp(std::uint32_t opcode)

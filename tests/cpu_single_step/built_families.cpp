@@ -13,6 +13,16 @@ const std::vector<const char*>& family_built_list()
         "ILLEGAL",
         "line A",
         "line F",
+        "SUB",
+        "SUBA",
+        "SUBX",
+        "CMP",
+        "CMPA",
+        "CMPM",
+        "EOR",
+        "ADD",
+        "ADDA",
+        "ADDX",
     };
     return built;
 }

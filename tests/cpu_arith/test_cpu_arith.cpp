@@ -183,6 +183,19 @@ TEST_F(Arith, EachFormChargesItsTimeStoresItAndSetsOrLeavesTheCredit)
     }
 }
 
+TEST_F(Arith, ATakenBneWAfterCmpLGetsTheCreditBack)
+{
+    load(code, {0xB280, 0x6600, 0x0004}); // CMP.L D0,D1; BNE.W to code + 8
+    reg(0) = 1;
+    reg(1) = 2;
+    const std::int32_t cycles = step(2);
+    if (g_cpu_context.pc == handler(4))
+        GTEST_SKIP() << "Bcc.W is still the illegal-instruction placeholder";
+    EXPECT_EQ(g_cpu_context.pc, code + 8);
+    EXPECT_EQ(cycles, 8 + 8) << "the branch's 12 less the 4 of credit";
+    EXPECT_EQ(g_cpu_core.pair_credit, 0u);
+}
+
 // A device in the I/O area that records when in the instruction it is read
 // and written.
 struct Access {

@@ -23,6 +23,7 @@ const std::vector<const char*>& family_built_list()
         "ORI to CCR", "ORI to SR", "ANDI to CCR", "ANDI to SR", "EORI to CCR", "EORI to SR",
         "BTST", "BCHG", "BCLR", "BSET", "MOVEP",
         "NEGX", "CLR", "NEG", "NOT", "TST", "TAS", "NBCD", "SWAP", "EXT",
+        "SUB", "SUBA", "SUBX", "CMP", "CMPA", "CMPM", "EOR", "ADD", "ADDA", "ADDX",
     };
     return built;
 }

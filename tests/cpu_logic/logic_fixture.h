@@ -72,7 +72,7 @@ protected:
                 const std::uint32_t frame = g_cpu_context.a[7];
                 const bool group0 = c.vector == 2 || c.vector == 3;
                 EXPECT_EQ(long_at(frame + (group0 ? 10 : 2)), c.stacked_pc) << "stacked PC";
-                EXPECT_EQ(word_at(frame + (group0 ? 8 : 0)) & 0x1F, c.ccr) << "stacked condition codes";
+                EXPECT_EQ(word_at(frame + (group0 ? 8 : 0)) & 0x1F, c.expect_ccr) << "stacked condition codes";
             } else {
                 EXPECT_EQ(g_cpu_context.pc, code + 2 * c.program.size()) << "no exception";
             }

@@ -5,7 +5,10 @@
 // of bits 2-0 is read.
 #pragma once
 
+#include <type_traits>
+
 #include "cpu/families.h"
+#include "cpu/ops/alu.h"
 
 // ---------------------------------------------------------------------------
 // Cycle tables
@@ -45,11 +48,14 @@ inline constexpr int k_shift_register_base = S == size_long ? 8 : 6;
 inline constexpr int k_shift_memory_base = 8;
 
 // ---------------------------------------------------------------------------
-// AND and OR <ea>,Dn (ToMemory false) and Dn,<ea> (true).
+// AND and OR <ea>,Dn (ToMemory false) and Dn,<ea> (true): ADD's split
+// charge, its accesses and its cycle table, with N and Z from the result and
+// V and C cleared.
 template <bool And, CpuSize S, bool ToMemory, unsigned Reg, CpuEa Ea>
 void op_and_or(std::uint32_t opcode)
 {
-    cpu_op_illegal(opcode);
+    using Op = std::conditional_t<And, CpuAluLogic<std::bit_and<>>, CpuAluLogic<std::bit_or<>>>;
+    op_alu_split<Op, S, ToMemory, Reg, Ea>(opcode);
 }
 
 // ---------------------------------------------------------------------------

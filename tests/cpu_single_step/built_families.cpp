@@ -13,6 +13,23 @@ const std::vector<const char*>& family_built_list()
         "ILLEGAL",
         "line A",
         "line F",
+        "OR",
+        "DIVU",
+        "DIVS",
+        "SBCD",
+        "AND",
+        "MULU",
+        "MULS",
+        "ABCD",
+        "EXG",
+        "ASL",
+        "ASR",
+        "LSL",
+        "LSR",
+        "ROXL",
+        "ROXR",
+        "ROL",
+        "ROR",
     };
     return built;
 }

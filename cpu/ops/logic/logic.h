@@ -13,16 +13,12 @@
 // ---------------------------------------------------------------------------
 // Cycle tables
 
-// The 68000's effective-address times, by form.
-//                                           Dn An (An) (An)+ -(An) d16 d8Xn .W  .L d16PC d8PCXn #imm
-inline constexpr int k_logic_ea_time_word[] = {0, 0, 4,   4,    6,    8,  10,  8,  12, 8,    10,    4};
-inline constexpr int k_logic_ea_time_long[] = {0, 0, 8,   8,    10,   12, 14,  12, 16, 12,   14,    8};
+// The 68000's effective-address times of a word operand, by form (DIVU,
+// DIVS, MULU, MULS and the memory shifts all work on words).
+//                                        Dn An (An) (An)+ -(An) d16 d8Xn .W .L d16PC d8PCXn #imm
+inline constexpr int k_logic_ea_time[] = {0, 0, 4,   4,    6,    8,  10,  8, 12, 8,    10,    4};
 
-template <CpuSize S>
-constexpr int logic_ea_time(CpuEa ea)
-{
-    return (S == size_long ? k_logic_ea_time_long : k_logic_ea_time_word)[static_cast<unsigned>(ea)];
-}
+constexpr int logic_ea_time(CpuEa ea) { return k_logic_ea_time[static_cast<unsigned>(ea)]; }
 
 // DIVU.W and DIVS.W take a fixed time whatever their operands; a zero
 // divisor traps after 38. Each adds the source's time.
@@ -95,7 +91,7 @@ inline bool divide_signed(std::uint32_t dividend, std::uint32_t divisor, std::ui
 template <bool Signed, unsigned Reg, CpuEa Src>
 void op_divide(std::uint32_t opcode)
 {
-    constexpr int ea = logic_ea_time<size_word>(Src);
+    constexpr int ea = logic_ea_time(Src);
     const CpuOperand<Src, size_word> source(opcode & 7);
     const std::uint32_t divisor = source.read();
     source.step();
@@ -156,7 +152,7 @@ void op_multiply(std::uint32_t opcode)
                : s * (dx & 0xFFFF);
     dx = product;
     cpu_flags_logic<size_long>(product);
-    cpu_charge_exact(k_multiply_cycles + 2 * logic_detail::multiply_steps<Signed>(s) + logic_ea_time<size_word>(Src));
+    cpu_charge_exact(k_multiply_cycles + 2 * logic_detail::multiply_steps<Signed>(s) + logic_ea_time(Src));
     cpu_set_last_cycles(0);
     cpu_credit_clear();
     cpu_clear_io_touched();
@@ -363,7 +359,7 @@ void op_shift_memory(std::uint32_t opcode)
     const CpuOperand<Dst, size_word> operand(opcode & 7);
     operand.write(logic_detail::shift<Type, Left, size_word>(operand.read(), 1));
     operand.step();
-    cpu_finish_exact(k_shift_memory_base + logic_ea_time<size_word>(Dst));
+    cpu_finish_exact(k_shift_memory_base + logic_ea_time(Dst));
     cpu_instruction_end();
 }
 

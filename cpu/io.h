@@ -9,9 +9,9 @@
 // handlers: they get the full 24-bit address (the offset in the page is
 // address AND $FF), the value of a write (a byte, or a word whose high byte
 // is the byte of the even address) and the cycle time. A byte-wide register
-// at an odd address is served by the same handler in both tables: its word
-// entry is called at the even address below it, which is how the handler
-// tells a word access from a byte one. The tables are fixed data.
+// at an odd address may have one handler in both tables: its word entry is
+// called at the even address below it, which is how the handler tells a
+// word access from a byte one. The tables are fixed data.
 #pragma once
 
 #include <array>
@@ -193,20 +193,23 @@ inline void io_store_shadow_word(IoShadowPage& page, std::uint32_t address, std:
     page[even + 1] = static_cast<std::uint8_t>(value);
 }
 
-// A page whose every register is unmapped, for the chips to fill in.
-constexpr IoPageHandlers io_unmapped_page()
+// A page whose every entry is one read and one write handler.
+constexpr IoPageHandlers io_uniform_page(IoReadHandler read, IoWriteHandler write)
 {
     IoPageHandlers page{};
     for (IoReadHandler& h : page.read_byte)
-        h = io_read_unmapped;
+        h = read;
     for (IoWriteHandler& h : page.write_byte)
-        h = io_write_ignored;
+        h = write;
     for (IoReadHandler& h : page.read_word)
-        h = io_read_unmapped;
+        h = read;
     for (IoWriteHandler& h : page.write_word)
-        h = io_write_ignored;
+        h = write;
     return page;
 }
+
+// A page whose every register is unmapped, for the chips to fill in.
+constexpr IoPageHandlers io_unmapped_page() { return io_uniform_page(io_read_unmapped, io_write_ignored); }
 
 // The reset of the I/O chips' registers, also the CPU's reset hook: the MFP
 // timers stopped and its interrupt and timer-control registers set, the

@@ -3,6 +3,7 @@
 // MFP and sound-chip pages, the STE gate, and the I/O reset.
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../cpu/machine_fixture.h"
@@ -40,12 +41,14 @@ std::uint32_t perform(const Access& a)
     return a.value;
 }
 
-constexpr Access rb(std::uint32_t address, std::uint32_t expected) { return {Op::read_byte, address, expected}; }
-constexpr Access rw(std::uint32_t address, std::uint32_t expected) { return {Op::read_word, address, expected}; }
-constexpr Access rl(std::uint32_t address, std::uint32_t expected) { return {Op::read_long, address, expected}; }
-constexpr Access wb(std::uint32_t address, std::uint32_t value) { return {Op::write_byte, address, value}; }
-constexpr Access ww(std::uint32_t address, std::uint32_t value) { return {Op::write_word, address, value}; }
-constexpr Access wl(std::uint32_t address, std::uint32_t value) { return {Op::write_long, address, value}; }
+// rb(address, expected) ... wl(address, value).
+template <Op O>
+constexpr Access access(std::uint32_t address, std::uint32_t value)
+{
+    return {O, address, value};
+}
+constexpr auto rb = access<Op::read_byte>, rw = access<Op::read_word>, rl = access<Op::read_long>;
+constexpr auto wb = access<Op::write_byte>, ww = access<Op::write_word>, wl = access<Op::write_long>;
 constexpr Access faulting(Access a)
 {
     a.faults = true;
@@ -53,44 +56,17 @@ constexpr Access faulting(Access a)
 }
 
 // The chips' state as the program starts, put back before every test.
-struct ChipState {
-    IoShadowPage mfp = g_mfp_regs, shifter = g_shifter_regs, acia = g_acia_regs, blitter = g_blitter_regs,
-                 dma_sound = g_dma_sound_regs;
-    std::array<MfpTimer, 4> timers{g_mfp_timer_a, g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d};
-    std::array<std::uint8_t, 16> psg = g_psg_regs;
-    std::int32_t psg_selected = g_psg_selected, psg_wait = g_psg_wait_counter, shift_mode = g_shift_mode,
-                 mouse = g_ikbd_mouse_enabled, pending_dma = g_pending_dma_address, selection = g_fdc_selection,
-                 not_floppy = g_dma_not_floppy;
-    std::uint32_t video_base = g_video_base, frame_base = g_video_frame_base;
-    std::uint8_t mmu = g_mmu_config;
-    FdcState fdc = g_fdc;
-
-    void restore() const
-    {
-        g_mfp_regs = mfp;
-        g_shifter_regs = shifter;
-        g_acia_regs = acia;
-        g_blitter_regs = blitter;
-        g_dma_sound_regs = dma_sound;
-        g_mfp_timer_a = timers[0];
-        g_mfp_timer_b = timers[1];
-        g_mfp_timer_c = timers[2];
-        g_mfp_timer_d = timers[3];
-        g_psg_regs = psg;
-        g_psg_selected = psg_selected;
-        g_psg_wait_counter = psg_wait;
-        g_shift_mode = shift_mode;
-        g_ikbd_mouse_enabled = mouse;
-        g_pending_dma_address = pending_dma;
-        g_fdc_selection = selection;
-        g_dma_not_floppy = not_floppy;
-        g_video_base = video_base;
-        g_video_frame_base = frame_base;
-        g_mmu_config = mmu;
-        g_fdc = fdc;
-    }
+template <typename... T>
+struct SavedState {
+    explicit SavedState(T&... globals) : where(globals...), what(globals...) {}
+    void restore() { where = what; }
+    std::tuple<T&...> where;
+    std::tuple<T...> what;
 };
-const ChipState k_power_on;
+SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dma_sound_regs, g_mfp_timer_a,
+                      g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_psg_regs, g_psg_selected, g_psg_wait_counter,
+                      g_shift_mode, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
+                      g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
 class Io : public MachineTest {
 protected:
@@ -242,18 +218,7 @@ void recording_write(std::uint32_t address, std::uint32_t value, const MemoryReg
     g_calls.push_back({address, value, time});
 }
 
-constexpr IoPageHandlers k_recording_page = [] {
-    IoPageHandlers page{};
-    for (IoReadHandler& h : page.read_byte)
-        h = recording_read;
-    for (IoWriteHandler& h : page.write_byte)
-        h = recording_write;
-    for (IoReadHandler& h : page.read_word)
-        h = recording_read;
-    for (IoWriteHandler& h : page.write_word)
-        h = recording_write;
-    return page;
-}();
+constexpr IoPageHandlers k_recording_page = io_uniform_page(recording_read, recording_write);
 
 TEST_F(Io, APageDispatcherHandsTheRegisterTheWholeAccessUnchanged)
 {

@@ -89,11 +89,10 @@ namespace io_detail {
 
 inline void charge_wait(std::int32_t cycles) { g_cpu_core.callback_remaining -= cycles; }
 
-// The sound chip's wait states. An access is the first when no device
-// callback has completed yet in the running instruction; the counter is
-// not reset between instructions otherwise, so an access that follows
-// another device's callback goes on from where earlier accesses left it.
-// Byte accesses are charged at the 1st, 9th, 18th, 27th ... access of a
+// The sound chip's wait states. The count starts afresh at an access made
+// before any device callback of the running instruction has completed; an
+// access that follows another device's callback in the same instruction
+// goes on from the count that earlier accesses left. Byte accesses are charged at the 1st, 9th, 18th, 27th ... access of a
 // run, word reads at the 1st, 5th, 10th, 15th ..., word writes at the 1st,
 // 5th, 9th, 13th ...
 template <bool Word, bool Write>

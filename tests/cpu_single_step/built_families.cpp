@@ -11,17 +11,22 @@ const std::vector<const char*>& family_built_list()
 {
     static const std::vector<const char*> built = {
         "ILLEGAL",
+        "MOVE.B",
+        "MOVE.W",
+        "MOVEA.W",
+        "MOVE.L",
+        "MOVEA.L",
+        "MOVEQ",
         "line A",
         "line F",
-        "LEA",
-        "PEA",
-        "CHK",
-        "MOVE from SR",
-        "MOVE to CCR",
-        "MOVE to SR",
-        "MOVEM",
-        "ADDQ",
-        "SUBQ",
+        "ORI", "ANDI", "SUBI", "ADDI", "EORI", "CMPI",
+        "ORI to CCR", "ORI to SR", "ANDI to CCR", "ANDI to SR", "EORI to CCR", "EORI to SR",
+        "BTST", "BCHG", "BCLR", "BSET", "MOVEP",
+        "NEGX", "CLR", "NEG", "NOT", "TST", "TAS", "NBCD", "SWAP", "EXT",
+        "SUB", "SUBA", "SUBX", "CMP", "CMPA", "CMPM", "EOR", "ADD", "ADDA", "ADDX",
+        "OR", "DIVU", "DIVS", "SBCD", "AND", "MULU", "MULS", "ABCD", "EXG",
+        "ASL", "ASR", "LSL", "LSR", "ROXL", "ROXR", "ROL", "ROR",
+        "LEA", "PEA", "CHK", "MOVE from SR", "MOVE to CCR", "MOVE to SR", "MOVEM", "ADDQ", "SUBQ",
     };
     return built;
 }

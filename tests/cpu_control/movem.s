@@ -29,5 +29,3 @@ _start:
         movem.l (target,%pc),%d0
         .word   0x7000
 target: .long   0x13572468
-        .org    12 * 32
-        movem.l (%a0)+,%d0-%d1

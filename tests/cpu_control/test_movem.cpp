@@ -1,5 +1,5 @@
 // MOVEM in both directions and sizes on the machine.
-#include "m68k/movem.h"
+#include "m68k/movem_slots.h"
 #include "status_movem_machine.h"
 
 namespace {
@@ -8,15 +8,15 @@ namespace {
 std::uint32_t& list_register(unsigned i) { return i < 8 ? g_cpu_context.d[i] : g_cpu_context.a[i - 8]; }
 constexpr std::uint32_t marked(unsigned i) { return 0x01010101u * (i + 1); }
 
-class Movem : public InstructionMachine {
+class Movem : public SlotMachine {
 protected:
-    Movem() : InstructionMachine({k_m68k_movem, k_m68k_movem_size}, k_m68k_movem_org) {}
+    Movem() : SlotMachine({k_m68k_movem_slots, k_m68k_movem_slots_size}, k_m68k_movem_slots_org) {}
 };
 
 TEST_F(Movem, TransfersCountBaseRegistersAndTimes)
 {
     auto& ctx = g_cpu_context;
-    const InstructionCase cases[] = {
+    const SlotCase cases[] = {
         {"MOVEM.L D0-D7/A0-A6,-(A7) stores D0 lowest and A6 just below the old A7", 3,
          [] {
              for (unsigned i = 0; i < 15; ++i)
@@ -61,10 +61,11 @@ TEST_F(Movem, TransfersCountBaseRegistersAndTimes)
              EXPECT_EQ(long_at(0x3000), 0x3004u);
              EXPECT_EQ(ctx.a[0], 0x3000u);
          }},
-        {"an empty list makes no access and leaves An", 9, [&] { ctx.a[0] = io; }, 12, 12, Credit::cleared,
+        {"an empty list makes no access and leaves An", 9, [&] { ctx.a[0] = k_device; }, 12, 12,
+         Credit::cleared,
          [&] {
-             EXPECT_EQ(ctx.a[0], io);
-             EXPECT_TRUE(g_device_accesses.empty());
+             EXPECT_EQ(ctx.a[0], k_device);
+             EXPECT_TRUE(g_accesses.empty());
          }},
         {"MOVEM.L (d8,An,Xn) takes 18 plus 16, charged 36, and leaves the credit", 10,
          [&] { ctx.a[0] = 0x3000, ctx.d[1] = 0x10, put_long(0x3018, 5), put_long(0x301C, 6); }, 20 + 16, 18,
@@ -75,17 +76,14 @@ TEST_F(Movem, TransfersCountBaseRegistersAndTimes)
          }},
         {"MOVEM.L (d16,PC) reads from the displacement word's address plus the displacement", 11, nullptr,
          16 + 8, 16, Credit::cleared, [&] { EXPECT_EQ(ctx.d[0], 0x13572468u); }},
-        {"a bus error on the second read keeps the first register, An and the cycles charged before it", 12,
+        {"a bus error on the second write keeps the first, An and the cycles charged before it", 1,
+         [&] { ctx.a[0] = 0xFF8004, ctx.d[0] = 0x11112222, ctx.d[1] = 0x33334444; }, 8 + 8 + 56, unchanged,
+         Credit::left,
          [&] {
-             ctx.a[0] = io, ctx.d[1] = 0x22222222, g_device_bus_error_at = io + 4;
-             g_device_value = [](std::uint32_t address) { return address == io ? 0x1111u : 0x2222u; };
-         },
-         8 + 56, unchanged, Credit::left,
-         [&] {
-             EXPECT_EQ(ctx.pc, handler(2));
-             EXPECT_EQ(ctx.d[0], 0x11112222u);
-             EXPECT_EQ(ctx.d[1], 0x22222222u) << "the faulting long is not stored";
-             EXPECT_EQ(ctx.a[0], io);
+             EXPECT_EQ(ctx.pc, handler(2)) << "nothing takes a write below the I/O area";
+             const std::vector<Access> written = {{'w', 0xFF8000, 0x3333, 8}, {'w', 0xFF8002, 0x4444, 12}};
+             EXPECT_EQ(g_accesses, written);
+             EXPECT_EQ(ctx.a[0], 0xFF8004u);
          }},
     };
     run_cases(cases);
@@ -97,28 +95,25 @@ TEST_F(Movem, EachRegisterReachesTheBusAtItsOwnTime)
         const char* behaviour;
         unsigned program_slot;
         std::uint32_t a0;
-        std::vector<DeviceAccess> accesses; // times from the instruction's start
+        std::vector<Access> accesses; // times from the instruction's start
     };
-    const std::uint32_t d0 = 0x11112222, d1 = 0x33334444;
+    constexpr std::uint32_t io = k_device;
     const Case cases[] = {
         {"MOVEM.L D0-D1,(A0) writes D0 at the start and D1 8 cycles later", 0, io,
-         {{true, io, 0x1111, 0}, {true, io + 2, 0x2222, 4}, {true, io + 4, 0x3333, 8}, {true, io + 6, 0x4444, 12}}},
+         {{'w', io, 0x1111, 0}, {'w', io + 2, 0x2222, 4}, {'w', io + 4, 0x3333, 8}, {'w', io + 6, 0x4444, 12}}},
         {"MOVEM.L D0-D1,-(A0) writes D1 8 cycles after the start and D0 16 after it", 1, io + 8,
-         {{true, io + 4, 0x3333, 8}, {true, io + 6, 0x4444, 12}, {true, io, 0x1111, 16}, {true, io + 2, 0x2222, 20}}},
+         {{'w', io + 4, 0x3333, 8}, {'w', io + 6, 0x4444, 12}, {'w', io, 0x1111, 16}, {'w', io + 2, 0x2222, 20}}},
         {"MOVEM.W (A0)+,D0-D2 reads a word every 4 cycles from the start", 2, io,
-         {{false, io, 0, 0}, {false, io + 2, 0, 4}, {false, io + 4, 0, 8}}},
+         {{'r', io, 0, 0}, {'r', io + 2, 0, 4}, {'r', io + 4, 0, 8}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         SetUp();
         g_cpu_context.a[0] = c.a0;
-        g_cpu_context.d[0] = d0;
-        g_cpu_context.d[1] = d1;
-        const std::int32_t start = g_cpu_context.odometer;
+        g_cpu_context.d[0] = 0x11112222;
+        g_cpu_context.d[1] = 0x33334444;
         EXPECT_EQ(run_from(slot(c.program_slot), 4), 24) << "the base count comes after the transfers";
-        for (DeviceAccess& access : g_device_accesses)
-            access.time -= start;
-        EXPECT_EQ(g_device_accesses, c.accesses);
+        EXPECT_EQ(g_accesses, c.accesses);
         TearDown();
     }
 }

@@ -1,18 +1,18 @@
 // LEA, PEA, CHK and the moves from SR and to CCR and SR on the machine.
-#include "m68k/status.h"
+#include "m68k/status_slots.h"
 #include "status_movem_machine.h"
 
 namespace {
 
-class StatusMoves : public InstructionMachine {
+class StatusMoves : public SlotMachine {
 protected:
-    StatusMoves() : InstructionMachine({k_m68k_status, k_m68k_status_size}, k_m68k_status_org) {}
+    StatusMoves() : SlotMachine({k_m68k_status_slots, k_m68k_status_slots_size}, k_m68k_status_slots_org) {}
 };
 
 TEST_F(StatusMoves, EachFormChargesAndStoresItsTimeAndKeepsOrClearsTheCredit)
 {
     auto& ctx = g_cpu_context;
-    const InstructionCase cases[] = {
+    const SlotCase cases[] = {
         {"LEA (d8,An,Xn) takes 16 and forms all 32 bits with a sign-extended index", 0,
          [&] { ctx.a[0] = 0x12345678, ctx.d[0] = 0x0001FFFE; }, 16, 16, Credit::cleared,
          [&] { EXPECT_EQ(ctx.a[1], 0x1234567Eu); }},
@@ -40,7 +40,7 @@ TEST_F(StatusMoves, EachFormChargesAndStoresItsTimeAndKeepsOrClearsTheCredit)
          }},
         {"MOVE to CCR takes the low byte and leaves the system byte", 8,
          [&] { ctx.a[0] = 0x3002, put_word(0x3000, 0xFF1F), ctx.sr = 0x2300; }, 20, 18, Credit::left,
-         [&] { EXPECT_EQ(ctx.sr, 0x231Fu); }},
+         [&] { EXPECT_EQ(ctx.sr, 0x2300 | X | N | Z | V | C); }},
         {"MOVE #$FFFF,SR keeps T, S and the mask and sets every condition code; the credit stays", 9,
          nullptr, 16, 16, Credit::left, [&] { EXPECT_EQ(ctx.sr, 0xA71Fu); }},
         {"MOVE (A7)+,SR that clears S steps the supervisor stack pointer", 11,
@@ -98,17 +98,17 @@ TEST_F(StatusMoves, ChkTrapsOnANegativeRegisterOrOneAboveTheBound)
         put_word(0x3000, c.bound);
         g_cpu_context.a[0] = 0x3000;
         g_cpu_context.d[1] = 0x55550000u | c.value;
-        g_cpu_context.sr = 0x271F; // every condition code set before
+        g_cpu_context.sr = S | X | N | Z | V | C;
         run_from(slot(6), 4);
         EXPECT_EQ(g_cpu_context.a[0], 0x3002u) << "(An)+ is stepped before the comparison";
-        const std::uint16_t ccr = static_cast<std::uint16_t>(0x10 | (c.negative ? 0x08 : 0)); // X kept
+        const std::uint16_t sr = S | X | (c.negative ? N : 0); // X kept, Z, V and C cleared
         if (c.traps) {
             EXPECT_EQ(g_cpu_context.pc, handler(6));
             EXPECT_EQ(long_at(ssp - 4), slot(6) + 2) << "the next instruction's address is stacked";
-            EXPECT_EQ(word_at(ssp - 6), 0x2700 | ccr) << "the frame carries the new flags";
+            EXPECT_EQ(word_at(ssp - 6), sr) << "the frame carries the new flags";
         } else {
             EXPECT_EQ(g_cpu_context.pc, slot(6) + 2);
-            EXPECT_EQ(g_cpu_context.sr, 0x2700 | ccr);
+            EXPECT_EQ(g_cpu_context.sr, sr);
         }
         TearDown();
     }

@@ -7,19 +7,11 @@
 
 #include "cpu/families.h"
 
-// ADDQ and SUBQ exact times, ADDQ and SUBQ alike; 0 where there is no form.
-// clang-format off
-//                                                      byte word long
-inline constexpr std::int32_t k_addq_subq_cycles[9][3] = {{ 4,   4,   8},  // Dn
-                                                          { 0,   8,   8},  // An
-                                                          {12,  12,  20},  // (An)
-                                                          {12,  12,  20},  // (An)+
-                                                          {14,  14,  22},  // -(An)
-                                                          {16,  16,  24},  // (d16,An)
-                                                          {18,  18,  26},  // (d8,An,Xn)
-                                                          {16,  16,  24},  // (xxx).W
-                                                          {20,  20,  28}}; // (xxx).L
-// clang-format on
+// ADDQ and SUBQ, as the 68000's timing table gives them: 4 on a data
+// register (8 for a long), 8 plus the address time in memory (12 for a
+// long); 8 on an address register whatever the size.
+inline constexpr CpuTimingRow k_addq_subq_timing{4, 8, 8, 12};
+inline constexpr std::int32_t k_addq_subq_address_register_cycles = 8;
 
 // One routine per operation, data (1 to 8), size and destination form; the
 // register is bits 2-0. On an address register the whole 32 bits take part
@@ -42,8 +34,9 @@ void op_addq_subq(std::uint32_t opcode)
         else
             cpu_flags_add<S>(Data, d, r);
     }
-    constexpr unsigned size_column = S == size_byte ? 0 : S == size_word ? 1 : 2;
-    cpu_finish_exact(k_addq_subq_cycles[static_cast<unsigned>(Dst)][size_column]);
+    constexpr std::int32_t exact =
+        address_register ? k_addq_subq_address_register_cycles : cpu_timing<S, Dst>(k_addq_subq_timing);
+    cpu_finish_exact(exact);
     cpu_instruction_end();
 }
 

@@ -9,25 +9,29 @@
 
 #include "cpu/families.h"
 
-// Exact times by addressing form, one entry per CpuEa in the order of the
-// columns below; 0 where the family has no such form.
+// CHK and the status-register moves take a time of their own on a data
+// register and in memory, plus the operand's address time in memory, as
+// the 68000's timing tables give them (word operands only).
+//                                                 Dn  memory
+inline constexpr CpuTimingRow k_chk_timing          {10, 10, 0, 0};
+inline constexpr CpuTimingRow k_chk_trap_timing     {40, 40, 0, 0}; // the whole exception included
+inline constexpr CpuTimingRow k_move_from_sr_timing { 6,  8, 0, 0};
+inline constexpr CpuTimingRow k_move_to_sr_timing   {12, 12, 0, 0}; // MOVE to CCR alike
+
+// LEA, PEA and MOVEM have a time per addressing form: one entry per CpuEa,
+// in the order of the columns below; 0 where the family has no such form.
 struct CpuFormCycles {
     std::array<std::int32_t, 12> by_form;
     constexpr std::int32_t operator[](CpuEa form) const { return by_form[static_cast<unsigned>(form)]; }
 };
 
 // clang-format off
-//                                                 Dn  An (An) (An)+ -(An) (d16,An) (d8,An,Xn) (xxx).W (xxx).L (d16,PC) (d8,PC,Xn) #imm
-inline constexpr CpuFormCycles k_lea_cycles          {{ 0, 0,  4,    0,    0,       8,        16,       8,     12,       8,        12,   0}};
-inline constexpr CpuFormCycles k_pea_cycles          {{ 0, 0, 12,    0,    0,      16,        20,      16,     20,      16,        20,   0}};
-inline constexpr CpuFormCycles k_chk_cycles          {{10, 0, 14,   14,   16,      18,        20,      18,     22,      18,        20,  14}};
-inline constexpr CpuFormCycles k_chk_trap_cycles     {{40, 0, 44,   44,   46,      48,        50,      48,     52,      48,        50,  44}};
-inline constexpr CpuFormCycles k_move_from_sr_cycles {{ 6, 0, 12,   12,   14,      16,        18,      16,     20,       0,         0,   0}};
-// MOVE to CCR and MOVE to SR alike.
-inline constexpr CpuFormCycles k_move_to_sr_cycles   {{12, 0, 16,   16,   18,      20,        22,      20,     24,      20,        22,  16}};
+//                                                       Dn An (An) (An)+ -(An) (d16,An) (d8,An,Xn) (xxx).W (xxx).L (d16,PC) (d8,PC,Xn) #imm
+inline constexpr CpuFormCycles k_lea_cycles                {{0, 0,  4,    0,    0,       8,        16,       8,     12,       8,        12,   0}};
+inline constexpr CpuFormCycles k_pea_cycles                {{0, 0, 12,    0,    0,      16,        20,      16,     20,      16,        20,   0}};
 // MOVEM's base counts; each register adds 4 (.W) or 8 (.L).
-inline constexpr CpuFormCycles k_movem_to_memory_cycles    {{0, 0,  8,   0,    8,      12,        14,      12,     16,       0,         0,   0}};
-inline constexpr CpuFormCycles k_movem_to_registers_cycles {{0, 0, 12,  12,    0,      16,        18,      16,     20,      16,        18,   0}};
+inline constexpr CpuFormCycles k_movem_to_memory_cycles    {{0, 0,  8,    0,    8,      12,        14,      12,     16,       0,         0,   0}};
+inline constexpr CpuFormCycles k_movem_to_registers_cycles {{0, 0, 12,   12,    0,      16,        18,      16,     20,      16,        18,   0}};
 // clang-format on
 
 // LEA <ea>,An: the whole 32-bit address, nothing read, no flag changed.
@@ -66,10 +70,11 @@ void op_chk_w(std::uint32_t opcode)
     const auto value = static_cast<std::int16_t>(g_cpu_context.d[DataReg]);
     cpu_set_flags(value < 0, false, false, false);
     if (value < 0 || value > bound) {
-        cpu_take_exception(6, k_chk_trap_cycles[Src]);
-        cpu_credit_by_time(k_chk_trap_cycles[Src]);
+        constexpr std::int32_t exact = cpu_timing<size_word, Src>(k_chk_trap_timing);
+        cpu_take_exception(6, exact);
+        cpu_credit_by_time(exact);
     } else {
-        cpu_finish_exact(k_chk_cycles[Src]);
+        cpu_finish_exact(cpu_timing<size_word, Src>(k_chk_timing));
     }
     cpu_instruction_end();
 }
@@ -82,7 +87,7 @@ void op_move_from_sr(std::uint32_t opcode)
     const CpuOperand<Dst, size_word> destination(opcode & 7);
     destination.write(cpu_get_sr());
     destination.step();
-    cpu_finish_exact(k_move_from_sr_cycles[Dst]);
+    cpu_finish_exact(cpu_timing<size_word, Dst>(k_move_from_sr_timing));
     cpu_instruction_end();
 }
 
@@ -94,7 +99,7 @@ void op_move_to_ccr(std::uint32_t opcode)
     const std::uint32_t value = source.read();
     source.step();
     cpu_set_ccr(value);
-    cpu_finish_exact(k_move_to_sr_cycles[Src]);
+    cpu_finish_exact(cpu_timing<size_word, Src>(k_move_to_sr_timing));
     cpu_instruction_end();
 }
 
@@ -111,8 +116,9 @@ void op_move_to_sr(std::uint32_t opcode)
     const std::uint32_t value = source.read();
     source.step();
     cpu_set_sr(value);
-    cpu_charge_exact(k_move_to_sr_cycles[Src]);
-    cpu_set_last_cycles(k_move_to_sr_cycles[Src]);
+    constexpr std::int32_t exact = cpu_timing<size_word, Src>(k_move_to_sr_timing);
+    cpu_charge_exact(exact);
+    cpu_set_last_cycles(exact);
     cpu_credit_leave();
     cpu_clear_io_touched();
     cpu_instruction_end_sr_changed();

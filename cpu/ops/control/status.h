@@ -12,7 +12,7 @@
 // CHK and the status-register moves take a time of their own on a data
 // register and in memory, plus the operand's address time in memory, as
 // the 68000's timing tables give them (word operands only).
-//                                                 Dn  memory
+//                                                 Dn  memory  (no long forms)
 inline constexpr CpuTimingRow k_chk_timing          {10, 10, 0, 0};
 inline constexpr CpuTimingRow k_chk_trap_timing     {40, 40, 0, 0}; // the whole exception included
 inline constexpr CpuTimingRow k_move_from_sr_timing { 6,  8, 0, 0};
@@ -25,14 +25,12 @@ struct CpuFormCycles {
     constexpr std::int32_t operator[](CpuEa form) const { return by_form[static_cast<unsigned>(form)]; }
 };
 
-// clang-format off
 //                                                       Dn An (An) (An)+ -(An) (d16,An) (d8,An,Xn) (xxx).W (xxx).L (d16,PC) (d8,PC,Xn) #imm
 inline constexpr CpuFormCycles k_lea_cycles                {{0, 0,  4,    0,    0,       8,        16,       8,     12,       8,        12,   0}};
 inline constexpr CpuFormCycles k_pea_cycles                {{0, 0, 12,    0,    0,      16,        20,      16,     20,      16,        20,   0}};
 // MOVEM's base counts; each register adds 4 (.W) or 8 (.L).
 inline constexpr CpuFormCycles k_movem_to_memory_cycles    {{0, 0,  8,    0,    8,      12,        14,      12,     16,       0,         0,   0}};
 inline constexpr CpuFormCycles k_movem_to_registers_cycles {{0, 0, 12,   12,    0,      16,        18,      16,     20,      16,        18,   0}};
-// clang-format on
 
 // LEA <ea>,An: the whole 32-bit address, nothing read, no flag changed.
 // (d8,An,Xn) takes 16 here, (d8,PC,Xn) the 68000's 12.

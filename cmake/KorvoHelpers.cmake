@@ -1,12 +1,54 @@
 # Shared build helpers.
 
-# korvo_add_test(NAME <name> SOURCES <files...> [LIBS <libs...>])
-# A GoogleTest executable over the portable library, registered with CTest.
+# korvo_add_test(NAME <name> SOURCES <files...> [LIBS <libs...>]
+#                [NATIVE_ONLY | WINDOWS_ONLY])
+# A GoogleTest executable registered with CTest. A portable test links the
+# portable library with the headless host and is built in both trees: in the
+# Windows tree it runs under Wine. NATIVE_ONLY keeps out of the Windows tree a
+# test that needs a Linux-only tool. WINDOWS_ONLY builds a test of the Windows
+# code (linked with korvo_win32, the real host, in place of the headless one)
+# in the Windows tree only.
 function(korvo_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
+  if((T_NATIVE_ONLY AND KORVO_WINDOWS) OR (T_WINDOWS_ONLY AND NOT KORVO_WINDOWS))
+    return()
+  endif()
+  if(T_WINDOWS_ONLY)
+    set(host korvo_win32)
+  else()
+    set(host korvo_host_headless)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE korvo_core korvo_host_headless GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE korvo_core ${host} GTest::gtest_main ${T_LIBS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  korvo_needs_bench(${T_NAME})
+endfunction()
+
+# korvo_add_bench_test(NAME <name> COMMAND <command> [args...])
+# Windows tree only: a test script that drives Windows programs on the Wine
+# bench. It finds the bench script in $KORVO_BENCH and the running bench in
+# $KORVO_BENCH_DIR, e.g.
+#   id=$("$KORVO_BENCH" spawn "$KORVO_BENCH_DIR" -t 30 program.exe)
+#   "$KORVO_BENCH" key "$KORVO_BENCH_DIR" F12
+#   "$KORVO_BENCH" wait "$KORVO_BENCH_DIR" "$id"
+function(korvo_add_bench_test)
+  cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})
+  if(NOT KORVO_WINDOWS)
+    return()
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "KORVO_BENCH=${KORVO_BENCH};KORVO_BENCH_DIR=${KORVO_BENCH_DIR}")
+  korvo_needs_bench(${T_NAME})
+endfunction()
+
+# In the Windows tree a test runs only once the bench is up (the fixture
+# wine_bench of tests/CMakeLists.txt starts it before the first such test and
+# stops it after the last).
+function(korvo_needs_bench test)
+  if(KORVO_WINDOWS)
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine_bench)
+  endif()
 endfunction()
 
 # korvo_m68k_program(NAME <name> SOURCE <file.s> ORG <address>)
@@ -32,7 +74,7 @@ function(korvo_m68k_program)
     OUTPUT ${hdr} ${bin}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/m68k
     COMMAND ${KORVO_M68K_AS} -m68000 -o ${obj} ${src}
-    COMMAND ${KORVO_M68K_LD} -Ttext=${P_ORG} -o ${elf} ${obj}
+    COMMAND ${KORVO_M68K_LD} -Ttext=${P_ORG} -e ${P_ORG} -o ${elf} ${obj}
     COMMAND ${KORVO_M68K_OBJCOPY} -O binary ${elf} ${bin}
     COMMAND ${CMAKE_COMMAND} -DBIN=${bin} -DHDR=${hdr} -DNAME=${P_NAME} -DORG=${P_ORG}
             -P ${CMAKE_SOURCE_DIR}/cmake/bin2header.cmake

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing Korvo needs on Debian 12.
-# Idempotent: when everything is present it only checks and returns.
+# Installs what building and testing Korvo needs on Debian 12, as root
+# through apt-get (with sudo when not root). Idempotent: when everything is
+# present it only checks and returns.
 set -euo pipefail
 
 packages=(
@@ -12,43 +13,61 @@ packages=(
   zip unzip dpkg-dev
 )
 
-need_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "setup.sh: installing packages needs root (or sudo): $*" >&2
+    exit 1
+  fi
+}
+
+apt_get() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
 missing=()
 for p in "${packages[@]}"; do
-  name=${p%%:*}
-  arch=${p#*:}; [ "$arch" = "$p" ] && arch=""
-  query=$name; [ -n "$arch" ] && query="$name:$arch"
-  if ! dpkg-query -W -f='${Status}' "$query" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
 
-# deb-src entries let the Windows build fetch the LZO sources with apt-get source.
-have_src=0
-if grep -rqsE '^Types:.*deb-src' /etc/apt/sources.list.d/ 2>/dev/null || grep -qsE '^deb-src ' /etc/apt/sources.list 2>/dev/null; then
-  have_src=1
-fi
+update=0
+[ ${#missing[@]} -eq 0 ] || update=1
 
-if [ ${#missing[@]} -eq 0 ] && [ $have_src -eq 1 ] && dpkg --print-foreign-architectures | grep -qx i386; then
-  exit 0
-fi
-
+# wine32 is an i386 package.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  need_root dpkg --add-architecture i386
+  as_root dpkg --add-architecture i386
+  update=1
 fi
-if [ $have_src -eq 0 ]; then
-  # Mirror the binary archive entries as source entries.
+
+# Source entries let the Windows build fetch the LZO sources with
+# apt-get source: the binary archive's entries, mirrored as deb-src.
+if ! grep -rqsE '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -rqsE '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      | need_root tee /etc/apt/sources.list.d/korvo-src.sources >/dev/null
+    sed -e 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      | as_root tee /etc/apt/sources.list.d/korvo-src.sources >/dev/null
   elif [ -f /etc/apt/sources.list ]; then
     grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' \
-      | need_root tee /etc/apt/sources.list.d/korvo-src.list >/dev/null
+      | as_root tee /etc/apt/sources.list.d/korvo-src.list >/dev/null
+  else
+    echo "setup.sh: no apt sources found to mirror as deb-src" >&2
+    exit 1
   fi
+  update=1
 fi
-export DEBIAN_FRONTEND=noninteractive
-need_root apt-get update -qq
-need_root apt-get install -y -qq --no-install-recommends "${packages[@]}"
+
+# The source index itself comes with the next update.
+if [ $update -eq 0 ] && ! apt-cache showsrc lzo2 2>/dev/null | grep -q '^Package: lzo2'; then
+  update=1
+fi
+
+[ $update -eq 1 ] || exit 0
+
+apt_get update -qq
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -9,8 +9,11 @@ using namespace control;
 
 TEST_F(ControlTest, BranchFormsChargeAndPairAsThe68000Does)
 {
-    Words bsr_s_push = long_word(ssp - 4, code + 2);
-    Words bsr_w_push = long_word(ssp - 4, code + 4);
+    const Words bsr_s_push = long_word(ssp - 4, code + 2);
+    const Words bsr_w_push = long_word(ssp - 4, code + 4);
+    StepCase bsr_odd = address_error_case("BSR.S to an odd address has pushed its return address", {0x6101}, {},
+                                          {}, 0x2700, ssp - 4, code + 3, code + 3, {});
+    bsr_odd.expect_memory.insert(bsr_odd.expect_memory.end(), bsr_s_push.begin(), bsr_s_push.end());
     run_cases({
         {.behaviour = "BRA.S", .program = {0x6004}, .pc = code + 6, .cycles = 12, .last_cycles = 10,
          .credit = Credit::left},
@@ -49,6 +52,7 @@ TEST_F(ControlTest, BranchFormsChargeAndPairAsThe68000Does)
                            code + 1, {}),
         address_error_case("BSR with an odd user stack faults at the push, the PC on the target", {0x6110},
                            {{15, 0x5001}}, {}, 0x0700, ssp, code + 0x12, 0x4FFD, {{16, 0x5001}}),
+        bsr_odd,
     });
 }
 

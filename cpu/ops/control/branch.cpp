@@ -37,11 +37,27 @@ void op_bra_s(std::uint32_t opcode)
     cpu_instruction_end();
 }
 
+namespace {
+
+// BSR, unlike JSR, has pushed its return address by the time the 68000
+// fetches at the target, so a call to an odd address leaves it on the stack
+// under the address error's frame.
+void branch_to_subroutine(std::uint32_t target, std::uint32_t return_address)
+{
+    if (target & 1) {
+        cpu_push_long(return_address);
+        cpu_raise_odd_pc(target);
+    }
+    cpu_call_subroutine(target, return_address);
+}
+
+} // namespace
+
 void op_bsr_w(std::uint32_t)
 {
     const std::uint32_t base = cpu_pc();
     const std::uint32_t displacement = cpu_sign_extend<size_word>(cpu_fetch_word()); // from memory
-    cpu_call_subroutine(base + displacement, cpu_pc());
+    branch_to_subroutine(base + displacement, cpu_pc());
     cpu_finish_exact(k_bsr);
     cpu_instruction_end();
 }
@@ -49,7 +65,7 @@ void op_bsr_w(std::uint32_t)
 void op_bsr_s(std::uint32_t opcode)
 {
     const std::uint32_t next = cpu_pc();
-    cpu_call_subroutine(next + cpu_sign_extend<size_byte>(opcode), next);
+    branch_to_subroutine(next + cpu_sign_extend<size_byte>(opcode), next);
     cpu_finish_exact(k_bsr);
     cpu_instruction_end();
 }

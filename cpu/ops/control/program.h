@@ -17,14 +17,20 @@ void op_rts(std::uint32_t opcode);
 void op_trapv(std::uint32_t opcode);
 void op_rtr(std::uint32_t opcode);
 
+// A long pushed on the active stack (A7 moves once the write is done).
+inline void cpu_push_long(std::uint32_t value)
+{
+    const std::uint32_t sp = g_cpu_context.a[7] - 4;
+    bus_write_long(sp, value);
+    g_cpu_context.a[7] = sp;
+}
+
 // A subroutine call (JSR, BSR): the PC moves to the target first, then the
 // return address is pushed, so a fault of the push stacks the target.
 inline void cpu_call_subroutine(std::uint32_t target, std::uint32_t return_address)
 {
     cpu_set_pc(target);
-    const std::uint32_t sp = g_cpu_context.a[7] - 4;
-    bus_write_long(sp, return_address);
-    g_cpu_context.a[7] = sp;
+    cpu_push_long(return_address);
 }
 
 // Exact times of JMP and JSR by target form; the charge rounds them up, and

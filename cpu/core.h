@@ -430,6 +430,30 @@ inline void cpu_charge_exact(std::int32_t exact)
     cpu_round_budget();
 }
 
+// The effective-address calculation times of the 68000's timing tables,
+// which an instruction adds to its own time for a memory operand: one row
+// for byte and word operands, one for long, a column per form.
+//                                              Dn An (An) (An)+ -(An) d16 d8 .W  .L d16PC d8PC #imm
+inline constexpr std::int32_t k_cpu_ea_cycles[2][12] = {{0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4},
+                                                        {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8}};
+template <CpuSize S, CpuEa M>
+inline constexpr std::int32_t cpu_ea_cycles = k_cpu_ea_cycles[S == size_long][static_cast<unsigned>(M)];
+
+// A row of the 68000's timing tables for an instruction of one operand:
+// its time on a data register and on memory (to which the operand's
+// effective-address time is added), for byte and word and for long.
+struct CpuTimingRow {
+    std::int32_t register_bw, memory_bw, register_l, memory_l;
+};
+
+template <CpuSize S, CpuEa M>
+constexpr std::int32_t cpu_timing(const CpuTimingRow& row)
+{
+    if (M == CpuEa::dn)
+        return S == size_long ? row.register_l : row.register_bw;
+    return (S == size_long ? row.memory_l : row.memory_bw) + cpu_ea_cycles<S, M>;
+}
+
 inline void cpu_set_last_cycles(std::int32_t exact) { g_cpu_core.last_cycles = exact; }
 
 inline void cpu_clear_io_touched() { g_cpu_core.io_touched = 0; }

@@ -1,7 +1,15 @@
 // The routine lists of the single-operand operations.
 #include "cpu/ops/control/single.h"
 
-void op_swap(std::uint32_t opcode) { cpu_op_illegal(opcode); }
+// The halves of Dn change places; N and Z from all 32 bits.
+void op_swap(std::uint32_t opcode)
+{
+    std::uint32_t& d = g_cpu_context.d[opcode & 7];
+    d = d << 16 | d >> 16;
+    cpu_flags_logic<size_long>(d);
+    cpu_finish_exact(4);
+    cpu_instruction_end();
+}
 
 KORVO_CPU_FAMILY(op_negx_b, negx)
 KORVO_CPU_FAMILY(op_negx_w, negx)

@@ -1,32 +1,157 @@
 // Data movement: MOVE, MOVEA and MOVEQ (opcode lines 1, 2, 3 and 7).
 //
-// The bodies are placeholders that behave as the illegal-instruction
-// routine until the instructions are written; the signatures, and with them
-// the routines the dispatch table holds, are final.
+// One template serves MOVE.B, MOVE.W, MOVE.L and both MOVEAs; its routines
+// fix the size, the source form, the destination form and the destination
+// register, and read only the source register from bits 2-0.
 #pragma once
 
 #include "cpu/families.h"
 
-// MOVE.B, MOVE.W, MOVE.L: one routine per source form, destination form and
-// destination register; the source register is bits 2-0.
+// ---------------------------------------------------------------------------
+// Where MOVE spends its time.
+//
+// Each source form and each destination form has a part of the instruction's
+// time: the cycles charged before its bus access, the cycles charged right
+// after it, and its exact time. MOVE charges the source's "before", reads,
+// charges the source's "after" and the destination's "before", writes,
+// charges the destination's "after" and finally its own 4. A device handler
+// therefore sees the read and the write at the cycle the 68000 makes them.
+//
+// Every part is charged as the multiple of 4 its exact time rounds up to,
+// and the two parts round on their own: where both are 2 more than a
+// multiple of 4 (a source of -(An), (d8,An,Xn) or (d8,PC,Xn) into
+// (d8,An,Xn)) the instruction pays 4 more than its exact time rounded up.
+// A long access is two bus cycles: the read falls where a word's would and
+// the second word's 4 cycles follow it; the write comes 4 cycles before the
+// end of the destination part.
+struct MovePart {
+    std::int8_t before; // charged before the access
+    std::int8_t after;  // charged after it
+    std::int8_t exact;  // the form's exact share of the instruction's time
+};
+
+constexpr int move_form_index(CpuEa form) { return static_cast<int>(form); }
+
+//                                          byte and word           long
+//                                        before after exact   before after exact
+inline constexpr MovePart k_move_source[12][2] = {
+    /* Dn          */ {{0, 0, 0},  {0, 0, 0}},
+    /* An          */ {{0, 0, 0},  {0, 0, 0}},
+    /* (An)        */ {{4, 0, 4},  {4, 4, 8}},
+    /* (An)+       */ {{4, 0, 4},  {4, 4, 8}},
+    /* -(An)       */ {{8, 0, 6},  {8, 4, 10}},
+    /* (d16,An)    */ {{8, 0, 8},  {8, 4, 12}},
+    /* (d8,An,Xn)  */ {{12, 0, 10}, {12, 4, 14}},
+    /* (xxx).W     */ {{8, 0, 8},  {8, 4, 12}},
+    /* (xxx).L     */ {{12, 0, 12}, {12, 4, 16}},
+    /* (d16,PC)    */ {{8, 0, 8},  {8, 4, 12}},
+    /* (d8,PC,Xn)  */ {{12, 0, 10}, {12, 4, 14}},
+    /* #imm        */ {{4, 0, 4},  {4, 4, 8}},
+};
+
+//                                          byte and word           long
+//                                        before after exact   before after exact
+inline constexpr MovePart k_move_destination[9][2] = {
+    /* Dn          */ {{0, 0, 0},  {0, 0, 0}},
+    /* An (MOVEA)  */ {{0, 0, 0},  {0, 0, 0}},
+    /* (An)        */ {{4, 0, 4},  {4, 4, 8}},
+    /* (An)+       */ {{4, 0, 4},  {4, 4, 8}},
+    /* -(An)       */ {{4, 0, 4},  {4, 4, 8}},
+    /* (d16,An)    */ {{8, 0, 8},  {8, 4, 12}},
+    /* (d8,An,Xn)  */ {{12, 0, 10}, {12, 4, 14}},
+    /* (xxx).W     */ {{8, 0, 8},  {8, 4, 12}},
+    /* (xxx).L     */ {{12, 0, 12}, {12, 4, 16}},
+};
+
+// MOVE's own cycles, charged after the write.
+inline constexpr int k_move_last = 4;
+
+// The three source forms that give back a pending pairing credit (MOVE) or
+// pass it on untouched (MOVEA).
+constexpr bool move_pairs(CpuEa source)
+{
+    return source == CpuEa::predec || source == CpuEa::index || source == CpuEa::pc_index;
+}
+
+// The charges of one routine, in the order they are made.
+struct MoveCharges {
+    int before_read;
+    int before_write; // the rest of the source part and the destination's "before"
+    int after_write;  // the rest of the destination part and MOVE's own 4
+    int exact;        // last_cycles: the published MC68000 time
+};
+
+template <CpuSize S, CpuEa Src, CpuEa Dst>
+constexpr MoveCharges move_charges()
+{
+    const MovePart& source = k_move_source[move_form_index(Src)][S == size_long];
+    const MovePart& destination = k_move_destination[move_form_index(Dst)][S == size_long];
+    const int exact = k_move_last + source.exact + destination.exact;
+    if (Dst == CpuEa::an) // MOVEA reads first and charges its whole time at the end
+        return {0, 0, exact, exact};
+    return {source.before, source.after + destination.before, destination.after + k_move_last, exact};
+}
+
+// ---------------------------------------------------------------------------
+// MOVE.B, MOVE.W, MOVE.L and, with an An destination, MOVEA.W and MOVEA.L.
+//
+// MOVE takes back a pending credit after -(An), (d8,An,Xn) and (d8,PC,Xn)
+// sources and discards it after any other; it sets N and Z from the data
+// once the write is done, so a faulting write leaves the flags alone. The
+// destination's address is formed after the source register has stepped:
+// MOVE.B (A0)+,(0,A1,A0.W) indexes with the new A0.
+//
+// MOVEA makes its read before it charges anything, sign-extends a word to
+// all 32 bits of An, touches no flag and leaves the credit by the general
+// rule: its exact times of 2 more than a multiple of 4 (the same three
+// sources) pass a credit on to the next instruction. The load comes after
+// the source's step, so MOVEA.W (A0)+,A0 keeps the loaded value.
+//
+// MOVE.B An,<ea>, which the 68000 does not define, moves An's low byte with
+// the timing of a Dn source.
 template <CpuSize S, CpuEa Src, CpuEa Dst, unsigned DstReg>
 void op_move(std::uint32_t opcode)
 {
-    cpu_op_illegal(opcode);
+    constexpr bool movea = Dst == CpuEa::an;
+    constexpr MoveCharges charges = move_charges<S, Src, Dst>();
+
+    if constexpr (!movea) {
+        if constexpr (move_pairs(Src))
+            cpu_credit_take_back();
+        cpu_credit_clear();
+    }
+    const CpuOperand<Src, S> source(opcode & 7);
+    cpu_charge(charges.before_read);
+    const std::uint32_t value = source.read();
+    source.step();
+    cpu_charge(charges.before_write);
+    const CpuOperand<Dst, S> destination(DstReg);
+    destination.write(movea ? cpu_sign_extend<S>(value) : value);
+    destination.step();
+    if constexpr (movea) {
+        cpu_finish_exact(charges.exact);
+    } else {
+        cpu_flags_logic<S>(value);
+        cpu_charge(charges.after_write);
+        cpu_set_last_cycles(charges.exact);
+        cpu_clear_io_touched();
+    }
+    cpu_instruction_end();
 }
 
-// MOVEA.W, MOVEA.L: one routine per source form and address register.
-template <CpuSize S, CpuEa Src, unsigned DstReg>
-void op_movea(std::uint32_t opcode)
-{
-    cpu_op_illegal(opcode);
-}
+// ---------------------------------------------------------------------------
+// MOVEQ: one routine per data register; the data is bits 7-0, sign-extended
+// to all 32 bits. 4 cycles; a pending credit is discarded.
+inline constexpr int k_moveq_cycles = 4;
 
-// MOVEQ: one routine per data register; the data is bits 7-0.
 template <unsigned DataReg>
 void op_moveq(std::uint32_t opcode)
 {
-    cpu_op_illegal(opcode);
+    const std::uint32_t value = cpu_sign_extend<size_byte>(opcode & 0xFF);
+    g_cpu_context.d[DataReg] = value;
+    cpu_flags_logic<size_long>(value);
+    cpu_finish_exact(k_moveq_cycles);
+    cpu_instruction_end();
 }
 
 // Line 1 is MOVE.B, line 3 MOVE.W, line 2 MOVE.L.
@@ -36,7 +161,7 @@ constexpr CpuSize op_move_size(unsigned opcode)
     return line == 1 ? size_byte : line == 3 ? size_word : size_long;
 }
 
-// The routines the dispatch table holds, from each routine's key.
+// The routines the dispatch table holds, from each routine's key; a MOVEA
+// key's destination form is An.
 KORVO_CPU_ADAPTER(move, &op_move<op_move_size(K), cpu_ea_source(K), cpu_ea_move_destination(K), cpu_register_field(K)>);
-KORVO_CPU_ADAPTER(movea, &op_movea<op_move_size(K), cpu_ea_source(K), cpu_register_field(K)>);
 KORVO_CPU_ADAPTER(moveq, &op_moveq<cpu_register_field(K)>);

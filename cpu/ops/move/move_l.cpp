@@ -2,4 +2,4 @@
 #include "cpu/ops/move/move.h"
 
 KORVO_CPU_FAMILY(op_move_l, move)
-KORVO_CPU_FAMILY(op_movea_l, movea)
+KORVO_CPU_FAMILY(op_movea_l, move)

@@ -2,4 +2,4 @@
 #include "cpu/ops/move/move.h"
 
 KORVO_CPU_FAMILY(op_move_w, move)
-KORVO_CPU_FAMILY(op_movea_w, movea)
+KORVO_CPU_FAMILY(op_movea_w, move)

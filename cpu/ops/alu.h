@@ -1,0 +1,171 @@
+// The split charge of the two-operand ALU instructions: ADD, SUB, CMP and
+// EOR (lines 9, B and D) and AND, OR (lines C and 8) share one routine
+// template, `op_alu_split`, with the operation as a parameter.
+//
+// How these instructions are timed. The charge is a multiple of 4 taken in
+// two pieces: the first before the first bus access (the effective-address
+// time rounded up to a multiple of 4, plus 4 for a read-modify-write
+// destination), the rest (4 for .B and .W, 8 for .L) after the last access.
+// A device reached by the access therefore sees the cycle time after the
+// first piece, and the read and the write of a Dn,<ea> form see the same
+// time. The budget is never rounded, so the .L forms with a -(An),
+// (d8,An,Xn) or (d8,PC,Xn) source cost 4 more than their exact time rounded
+// up. The <ea>,Dn forms store their exact 68000 time in last_cycles; the
+// Dn,<ea> forms store nothing. The pairing credit is left as it was, except
+// that CMP sets it when its exact time is 2 more than a multiple of 4.
+//
+// Using it. An operation is a struct with
+//
+//     static constexpr bool writes_result; // false: CMP, which only sets flags
+//     static constexpr bool pairs;         // true: the credit rule of CMP
+//     template <CpuSize S> static std::uint32_t apply(std::uint32_t source, std::uint32_t destination);
+//     template <CpuSize S> static void flags(std::uint32_t source, std::uint32_t destination,
+//                                            std::uint32_t result);
+//
+// (derive from CpuAluOperation for writes_result = true, pairs = false).
+// apply() may leave bits above the operand size; they are dropped. The
+// logic operations come ready-made as CpuAluLogic<combine>: OR is
+// CpuAluLogic<std::bit_or<>>, AND CpuAluLogic<std::bit_and<>>. A family
+// routine then is
+//
+//     template <bool And, CpuSize S, bool ToMemory, unsigned Reg, CpuEa Ea>
+//     void op_and_or(std::uint32_t opcode)
+//     {
+//         using Op = std::conditional_t<And, CpuAluLogic<std::bit_and<>>, CpuAluLogic<std::bit_or<>>>;
+//         op_alu_split<Op, S, ToMemory, Reg, Ea>(opcode);
+//     }
+//
+// Reg is the data register of bits 11-9; Ea is the form of bits 5-0 (the
+// source when ToMemory is false, the destination when it is true). The
+// cycle tables default to k_cpu_alu_split_cycles, which every one of these
+// families shares; a family with other times passes its own
+// CpuAluSplitCycles object as the last template argument.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "cpu/core.h"
+
+// One cell of a split-charge table: one addressing form at one size.
+struct CpuSplitCharge {
+    std::int8_t exact;   // stored in last_cycles by the <ea>,Dn forms (0 in the Dn,<ea> table: nothing stored)
+    std::int8_t charged; // the whole charge
+    std::int8_t before;  // charged before the first access (0 without an access: all of it comes at the end)
+};
+
+// One row per addressing form: the .B and .W column, then the .L column.
+struct CpuSplitRow {
+    CpuSplitCharge bw, l;
+};
+
+// Rows indexed by CpuEa: Dn, An, (An), (An)+, -(An), (d16,An), (d8,An,Xn),
+// (xxx).W, (xxx).L, (d16,PC), (d8,PC,Xn), #imm.
+struct CpuAluSplitCycles {
+    CpuSplitRow to_register[12]; // <ea>,Dn
+    CpuSplitRow to_memory[12];   // Dn,<ea>; the Dn row is EOR's Dn,Dn
+};
+
+// The published MC68000 times, the effective-address times included.
+inline constexpr CpuAluSplitCycles k_cpu_alu_split_cycles = {
+    {
+        //  .B/.W: exact charged before    .L: exact charged before
+        {{4, 4, 0}, {8, 8, 0}},       // Dn
+        {{4, 4, 0}, {8, 8, 0}},       // An (never .B)
+        {{8, 8, 4}, {14, 16, 8}},     // (An)
+        {{8, 8, 4}, {14, 16, 8}},     // (An)+
+        {{10, 12, 8}, {16, 20, 12}},  // -(An)
+        {{12, 12, 8}, {18, 20, 12}},  // (d16,An)
+        {{14, 16, 12}, {20, 24, 16}}, // (d8,An,Xn)
+        {{12, 12, 8}, {18, 20, 12}},  // (xxx).W
+        {{16, 16, 12}, {22, 24, 16}}, // (xxx).L
+        {{12, 12, 8}, {18, 20, 12}},  // (d16,PC)
+        {{14, 16, 12}, {20, 24, 16}}, // (d8,PC,Xn)
+        {{8, 8, 0}, {16, 16, 0}},     // #imm
+    },
+    {
+        //  .B/.W: - charged before        .L: - charged before
+        {{0, 4, 0}, {0, 8, 0}},       // Dn (EOR)
+        {},                           // An: no destination
+        {{0, 12, 8}, {0, 20, 12}},    // (An)
+        {{0, 12, 8}, {0, 20, 12}},    // (An)+
+        {{0, 16, 12}, {0, 24, 16}},   // -(An)
+        {{0, 16, 12}, {0, 24, 16}},   // (d16,An)
+        {{0, 20, 16}, {0, 28, 20}},   // (d8,An,Xn)
+        {{0, 16, 12}, {0, 24, 16}},   // (xxx).W
+        {{0, 20, 16}, {0, 28, 20}},   // (xxx).L
+        {},                           // (d16,PC), (d8,PC,Xn), #imm: no destination
+    },
+};
+
+namespace cpu_alu_detail {
+constexpr bool has_access(CpuEa ea) { return ea != CpuEa::dn && ea != CpuEa::an && ea != CpuEa::imm; }
+} // namespace cpu_alu_detail
+
+// An operation that writes its result and leaves the credit.
+struct CpuAluOperation {
+    static constexpr bool writes_result = true;
+    static constexpr bool pairs = false;
+};
+
+// AND, OR, EOR: N and Z from the result, V and C cleared, X untouched.
+template <class Combine>
+struct CpuAluLogic : CpuAluOperation {
+    template <CpuSize S>
+    static std::uint32_t apply(std::uint32_t source, std::uint32_t destination)
+    {
+        return Combine{}(destination, source);
+    }
+    template <CpuSize S>
+    static void flags(std::uint32_t, std::uint32_t, std::uint32_t result)
+    {
+        cpu_flags_logic<S>(result);
+    }
+};
+
+// The routine of one form. <ea>,Dn: Dn := Dn op source. Dn,<ea>: the
+// destination is read, combined with Dn, the flags set, and the result
+// written back to the same address; a fault on that write leaves the flags
+// set and the (An)+ or -(An) register unstepped.
+template <class Op, CpuSize S, bool ToMemory, unsigned Reg, CpuEa Ea,
+          const CpuAluSplitCycles& Cycles = k_cpu_alu_split_cycles>
+void op_alu_split(std::uint32_t opcode)
+{
+    constexpr const CpuSplitRow& row = (ToMemory ? Cycles.to_memory : Cycles.to_register)[static_cast<unsigned>(Ea)];
+    constexpr CpuSplitCharge charge = S == size_long ? row.l : row.bw;
+    static_assert(charge.charged != 0, "no such form in the table");
+    // A form with an access charges exactly the second piece after it, 4 for
+    // .B and .W and 8 for .L; one without charges all of it at the end.
+    static_assert(cpu_alu_detail::has_access(Ea) ? charge.charged - charge.before == (S == size_long ? 8 : 4)
+                                                 : charge.before == 0,
+                  "a split charge ends with 4 (.B, .W) or 8 (.L)");
+    constexpr std::uint32_t mask = cpu_size_mask<S>;
+    std::uint32_t& dn = g_cpu_context.d[Reg];
+
+    cpu_charge(charge.before);
+    if constexpr (!ToMemory) {
+        const CpuOperand<Ea, S> source(opcode & 7);
+        const std::uint32_t s = source.read();
+        source.step();
+        const std::uint32_t d = dn & mask;
+        const std::uint32_t r = Op::template apply<S>(s, d) & mask;
+        if constexpr (Op::writes_result)
+            dn = (dn & ~mask) | r;
+        Op::template flags<S>(s, d, r);
+        cpu_charge(charge.charged - charge.before);
+        cpu_set_last_cycles(charge.exact);
+        if constexpr (Op::pairs && charge.exact % 4 == 2)
+            cpu_credit_set();
+    } else {
+        const CpuOperand<Ea, S> destination(opcode & 7);
+        const std::uint32_t s = dn & mask;
+        const std::uint32_t d = destination.read();
+        const std::uint32_t r = Op::template apply<S>(s, d) & mask;
+        Op::template flags<S>(s, d, r);
+        destination.write(r);
+        destination.step();
+        cpu_charge(charge.charged - charge.before);
+    }
+    cpu_clear_io_touched();
+    cpu_instruction_end();
+}

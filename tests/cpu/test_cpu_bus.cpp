@@ -72,7 +72,7 @@ protected:
         return false;
     }
 
-    static constexpr std::uint16_t k_body = 0x7010;
+    static constexpr std::uint16_t k_body = 0x7F10;
     std::function<void()> action;
     std::uint32_t io_touched = 0;
     int fault_vector = 0;

@@ -133,7 +133,7 @@ struct TimingCase {
 
 TEST_F(Arith, EachFormChargesItsTimeStoresItAndSetsOrLeavesTheCredit)
 {
-    const std::uint16_t exg = fixture::k_pairing;
+    const std::uint16_t exg = fixture::k_exg;
     const TimingCase cases[] = {
         // The split charge: the <ea>,Dn forms store the exact time ...
         {"SUB.L -(A1),D0 charges 20 and stores 16", {0x90A1}, 1, 20, 16, 0},

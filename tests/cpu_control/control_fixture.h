@@ -1,7 +1,5 @@
-// The test machine of tests/cpu with the emulator's own routines for the
-// program-control, branch, Scc and DBcc families and the illegal words, in
-// place of the machine's stand-ins; the stand-ins of the other families
-// (MOVE, EXG, ADD.W D0,D1, MOVE to SR, the handlers' filler) stay.
+// The test machine of tests/cpu for the program-control, branch, Scc and
+// DBcc families and the illegal words.
 //
 // One-instruction cases run as tables: each case runs twice, once with no
 // pairing credit pending and once with 4 cycles of credit pending, and the
@@ -9,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
 #include <vector>
 
 #include "tests/cpu/machine_fixture.h"
@@ -94,40 +91,6 @@ class ControlTest : public MachineTest {
 protected:
     static_assert(control::code == code && control::ssp == ssp && control::usp == usp &&
                   control::handler(9) == handler(9));
-
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        // The words whose routines are the emulator's own here, found once.
-        static const std::vector<bool> ours = [] {
-            const std::set<CpuFamily> families = {
-                CpuFamily::cpu_op_illegal, CpuFamily::op_illegal_4afb, CpuFamily::op_illegal,
-                CpuFamily::op_trap, CpuFamily::op_link, CpuFamily::op_unlk, CpuFamily::op_move_to_usp,
-                CpuFamily::op_move_from_usp, CpuFamily::cpu_op_reset, CpuFamily::op_nop, CpuFamily::cpu_op_stop,
-                CpuFamily::cpu_op_rte, CpuFamily::op_rts, CpuFamily::op_trapv, CpuFamily::op_rtr,
-                CpuFamily::op_jsr, CpuFamily::op_jmp, CpuFamily::op_scc, CpuFamily::op_dbcc,
-                CpuFamily::cpu_branch_word_taken, CpuFamily::op_bra_s, CpuFamily::op_bsr_w,
-                CpuFamily::op_bsr_s, CpuFamily::op_bcc_w, CpuFamily::op_bcc_s, CpuFamily::cpu_op_line_a,
-                CpuFamily::cpu_op_line_f,
-            };
-            std::vector<bool> words(0x10000);
-            for (std::uint32_t op = 0; op < 0x10000; ++op)
-                words[op] = families.count(cpu_opcode_family(op)) != 0;
-            return words;
-        }();
-        const std::vector<CpuRoutine> stand_ins(g_cpu_dispatch_table, g_cpu_dispatch_table + 0x10000);
-        ASSERT_EQ(cpu_build_dispatch_table(), 0);
-        for (std::uint32_t op = 0; op < 0x10000; ++op)
-            if (!ours[op])
-                g_cpu_dispatch_table[op] = stand_ins[op];
-    }
-
-    // An assembled program, stored at its origin.
-    static void load_program(const std::uint8_t* bytes, std::size_t size, std::uint32_t org)
-    {
-        for (std::size_t i = 0; i < size; i += 2)
-            put_word(org + static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(bytes[i] << 8 | bytes[i + 1]));
-    }
 
     // The processor state of a case; S clear puts the user stack pointer in A7.
     static void enter(std::uint16_t sr)

@@ -1,6 +1,5 @@
 // The test machine for LEA, PEA, CHK, the status-register moves, MOVEM,
-// ADDQ and SUBQ: the machine with the emulator's own MOVE to SR in place of
-// its stand-in, the recording device of the instruction tables behind the
+// ADDQ and SUBQ: the recording device of the instruction tables behind the
 // I/O area, and one assembled program of 32-byte slots (slot n at the
 // origin + n * 32), each a case that runs alone.
 #pragma once
@@ -11,7 +10,6 @@
 #include <span>
 
 #include "cpu/memory.h"
-#include "cpu/ops/control/status.h"
 #include "instruction_table.h"
 
 // What an instruction does with a pairing credit that was pending before it.
@@ -37,7 +35,6 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        g_cpu_dispatch_table[fixture::k_move_to_sr] = &op_move_to_sr<CpuEa::imm>;
         g_machine_memory_map.read_word_regions[3].handler.read = device_read;
         g_machine_memory_map.write_word_regions[2].handler.write = device_write;
         g_accesses.clear();

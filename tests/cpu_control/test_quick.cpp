@@ -93,7 +93,7 @@ TEST_F(Quick, AnAddToTheNextInstructionIsNotSeenByIt)
     g_cpu_context.a[0] = slot(11) + 2; // the NOP, which becomes STOP in memory
     g_cpu_context.pc = slot(11);
     step(2);
-    EXPECT_EQ(word_at(slot(11) + 2), fixture::k_stop);
+    EXPECT_EQ(word_at(slot(11) + 2), 0x4E72) << "memory holds STOP";
     EXPECT_EQ(g_cpu_context.pc, slot(11) + 4) << "the latched NOP ran";
     EXPECT_EQ(g_cpu_context.irq_request[0] & 1, 0) << "not stopped";
 }

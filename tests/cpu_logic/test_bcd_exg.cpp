@@ -36,7 +36,6 @@ TEST_F(BcdExg, DecimalArithmeticCarriesThroughXAndOnlyEverClearsZ)
 
 TEST_F(BcdExg, ExchangeSwapsWholeRegistersAndPairsWithTheNext)
 {
-    // EXG D0,D1 is the test machine's own pairing word; these are others.
     const Case cases[] = {
         {"EXG D2,D3", {0xC543}, {{2, 0x11111111}, {3, 0x22222222}}, 0x1F, {},
          {{2, 0x22222222}, {3, 0x11111111}}, 0x1F, {}, 8, 6, Credit::set},

@@ -90,7 +90,7 @@ TEST_F(DataMoves, AFaultingAccessKeepsTheStepsBeforeItAndNothingAfter)
 {
     struct Case {
         const char* behaviour;
-        bool after_exg; // EXG D0,D1 runs first and leaves 4 cycles of credit
+        bool after_exg; // EXG D6,D7 runs first and leaves 4 cycles of credit
         std::vector<std::uint16_t> move;
         Regs regs;
         int vector;
@@ -113,7 +113,7 @@ TEST_F(DataMoves, AFaultingAccessKeepsTheStepsBeforeItAndNothingAfter)
     };
     for (const Case& c : cases) {
         SetUp();
-        put_word(code, fixture::k_pairing);
+        put_word(code, fixture::k_exg);
         load(code + 2, c.move);
         g_cpu_context.pc = c.after_exg ? code : code + 2;
         for (const auto& [n, v] : c.regs)

@@ -4,7 +4,7 @@
 
 namespace {
 
-using fixture::k_pairing; // EXG D0,D1: 8 cycles, leaves 4 cycles of credit
+using fixture::k_exg; // EXG D6,D7: 8 cycles, leaves 4 cycles of credit
 
 struct Access {
     char kind; // 'r' or 'w'
@@ -74,7 +74,7 @@ TEST_F(MoveTiming, ADeviceSeesEachAccessAtTheCycleThe68000MakesIt)
          {{'r', 2, 0xFF8802, 0x8802, 8}, {'w', 2, 0xFF8A04, 0x8802, 16}}, 20, 20},
         {"MOVE.W -(A0),(d8,A1,D1.W) reads at +8, writes at +20 and costs 4 more than its exact 20", {},
          {0x33A0, 0x1000}, 0, {{'r', 2, 0xFF87FE, 0x87FE, 8}, {'w', 2, 0xFF8A04, 0x87FE, 20}}, 24, 20},
-        {"after EXG the credit it takes back brings both accesses 4 cycles earlier", {k_pairing},
+        {"after EXG the credit it takes back brings both accesses 4 cycles earlier", {k_exg},
          {0x33A0, 0x1000}, 0, {{'r', 2, 0xFF87FE, 0x87FE, 4}, {'w', 2, 0xFF8A04, 0x87FE, 16}}, 20, 20},
         {"a device's wait on the read delays the write and adds to the cost, not to the exact time", {},
          {0x3368, 0x0002, 0x0004}, 4, {{'r', 2, 0xFF8802, 0x8802, 8}, {'w', 2, 0xFF8A04, 0x8802, 20}}, 24, 20},
@@ -139,31 +139,31 @@ TEST_F(MoveTiming, EachFormChargesItsTimeAndTakesBackClearsOrPassesOnTheCredit)
         {"MOVE.B A3,D0 costs 4", {}, {0x100B}, 4, 4, 0},
         {"MOVE.L A3,D0 costs 4", {}, {0x200B}, 4, 4, 0},
         {"MOVE.W -(A0),D0 costs 12 for its exact 10", {}, {0x3020}, 12, 10, 0},
-        {"EXG then MOVE.W -(A0),D0 costs 8 + 8", {k_pairing}, {0x3020}, 8, 10, 0},
-        {"after EXG MOVE.B -(A0),D0 costs 8", {k_pairing}, {0x1020}, 8, 10, 0},
-        {"after EXG MOVE.L -(A0),D0 costs 12 for its exact 14", {k_pairing}, {0x2020}, 12, 14, 0},
-        {"after EXG MOVE.B (A0),D0 costs 8: the credit is discarded, not used", {k_pairing}, {0x1010}, 8, 8, 0},
+        {"EXG then MOVE.W -(A0),D0 costs 8 + 8", {k_exg}, {0x3020}, 8, 10, 0},
+        {"after EXG MOVE.B -(A0),D0 costs 8", {k_exg}, {0x1020}, 8, 10, 0},
+        {"after EXG MOVE.L -(A0),D0 costs 12 for its exact 14", {k_exg}, {0x2020}, 12, 14, 0},
+        {"after EXG MOVE.B (A0),D0 costs 8: the credit is discarded, not used", {k_exg}, {0x1010}, 8, 8, 0},
         {"MOVE.W (A0),(d8,A1,D0.W) costs its exact 18 rounded up", {}, {0x3390, 0x0000}, 20, 18, 0},
         {"MOVE.W (d8,A0,D0.W),-(A1) costs its exact 18 rounded up", {}, {0x3330, 0x0000}, 20, 18, 0},
         {"MOVE.B -(A0),(d8,A1,D0.W) costs 24 for its exact 20", {}, {0x13A0, 0x0000}, 24, 20, 0},
-        {"after EXG MOVE.B -(A0),(d8,A1,D0.W) costs 20", {k_pairing}, {0x13A0, 0x0000}, 20, 20, 0},
+        {"after EXG MOVE.B -(A0),(d8,A1,D0.W) costs 20", {k_exg}, {0x13A0, 0x0000}, 20, 20, 0},
         {"MOVE.W (d8,A0,D1.W),(d8,A1,D2.W) costs 28 for its exact 24", {}, {0x33B0, 0x1000, 0x2000}, 28, 24, 0},
         {"MOVE.W (d8,PC,D1.W),(d8,A1,D2.W) costs 28 for its exact 24", {}, {0x33BB, 0x1000, 0x2000}, 28, 24, 0},
         {"MOVE.L -(A0),(d8,A1,D0.W) costs 32 for its exact 28", {}, {0x23A0, 0x0000}, 32, 28, 0},
         {"MOVE.L (d8,A0,D1.W),(d8,A1,D2.W) costs 36 for its exact 32", {}, {0x23B0, 0x1000, 0x2000}, 36, 32, 0},
-        {"after EXG MOVE.L (d8,A0,D1.W),(d8,A1,D2.W) costs 32", {k_pairing}, {0x23B0, 0x1000, 0x2000}, 32, 32, 0},
+        {"after EXG MOVE.L (d8,A0,D1.W),(d8,A1,D2.W) costs 32", {k_exg}, {0x23B0, 0x1000, 0x2000}, 32, 32, 0},
         {"MOVE.W (xxx).L,(xxx).L costs 28", {}, {0x33F9, 0x0000, 0x3000, 0x0000, 0x3002}, 28, 28, 0},
         {"MOVE.L (xxx).L,(xxx).L costs 36", {}, {0x23F9, 0x0000, 0x3000, 0x0000, 0x3004}, 36, 36, 0},
         {"MOVE.L #imm,D0 costs 12", {}, {0x203C, 0x1234, 0x5678}, 12, 12, 0},
         {"MOVE.B #imm,(d16,A1) costs 16", {}, {0x137C, 0x0012, 0x0004}, 16, 16, 0},
         {"MOVEA.W -(A0),A1 costs 12 for its exact 10", {}, {0x3260}, 12, 10, 0},
-        {"after EXG MOVEA.W (A0),A1 costs 8 and clears the credit", {k_pairing}, {0x3250}, 8, 8, 0},
-        {"after EXG MOVEA.W (d8,A0,D0.W),A1 costs 16 and passes the credit on", {k_pairing}, {0x3270, 0x0000}, 16,
+        {"after EXG MOVEA.W (A0),A1 costs 8 and clears the credit", {k_exg}, {0x3250}, 8, 8, 0},
+        {"after EXG MOVEA.W (d8,A0,D0.W),A1 costs 16 and passes the credit on", {k_exg}, {0x3270, 0x0000}, 16,
          14, 4},
-        {"after EXG MOVEA.L -(A0),A1 costs 16 and passes the credit on", {k_pairing}, {0x2260}, 16, 14, 4},
-        {"so the MOVE.L -(A2),D0 after EXG and MOVEA.L -(A0),A1 costs 12", {k_pairing, 0x2260}, {0x2022}, 12, 14, 0},
+        {"after EXG MOVEA.L -(A0),A1 costs 16 and passes the credit on", {k_exg}, {0x2260}, 16, 14, 4},
+        {"so the MOVE.L -(A2),D0 after EXG and MOVEA.L -(A0),A1 costs 12", {k_exg, 0x2260}, {0x2022}, 12, 14, 0},
         {"MOVEA.L (xxx).L,A1 costs 20", {}, {0x2279, 0x0000, 0x3000}, 20, 20, 0},
-        {"after EXG MOVEQ costs 4 and the credit is gone", {k_pairing}, {0x7601}, 4, 4, 0},
+        {"after EXG MOVEQ costs 4 and the credit is gone", {k_exg}, {0x7601}, 4, 4, 0},
     };
     for (const Case& c : cases) {
         SetUp();

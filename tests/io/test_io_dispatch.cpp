@@ -132,7 +132,7 @@ protected:
         return waits;
     }
 
-    static constexpr std::uint16_t k_body = 0x7011;
+    static constexpr std::uint16_t k_body = 0x7F11;
     std::function<void()> body;
 };
 
@@ -336,7 +336,7 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
     const Way ways[] = {
         {"the RESET instruction's hook",
          [this] {
-             load(code, {fixture::k_reset});
+             load(code, {0x4E70}); // reset
              g_cpu_context.pc = code;
              EXPECT_EQ(step(), 132) << "RESET charges nothing for the hook";
              load(code, {k_body});

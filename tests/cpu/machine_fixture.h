@@ -1,7 +1,8 @@
 // A machine as start-up builds it (RAM of 1 MB, ROM, cartridge, I/O area)
 // running the emulator's own instruction routines, with a program at
 // `code`, a supervisor stack and a handler of its own for every exception
-// vector.
+// vector; and what the CPU tests share to set registers and memory up and
+// to check them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <initializer_list>
 #include <map>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/settings.h"
 #include "app/shell_memory.h"
@@ -19,12 +22,24 @@
 #include "cpu/dispatch.h"
 #include "cpu/memory.h"
 
+// Condition-code bits as SR holds them.
+inline constexpr std::uint16_t X = 0x10, N = 0x08, Z = 0x04, V = 0x02, C = 0x01;
+
+// Registers by number: 0-7 D0-D7, 8-15 A0-A7 (A7 the running mode's stack
+// pointer), 16 the other mode's stack pointer.
+using Regs = std::vector<std::pair<int, std::uint32_t>>;
+using Words = std::vector<std::pair<std::uint32_t, std::uint16_t>>; // address, word
+
+// What an instruction does with a pairing credit pending before it.
+enum class Credit { left, cleared, set, taken_back };
+
 namespace fixture {
 
 // The test's own routines take words of line 7 with bit 8 set, which no
 // 68000 instruction uses, so that none of the emulator's routines is
 // displaced.
-constexpr std::uint16_t k_filler = 0x7F00;
+inline constexpr std::uint16_t k_filler = 0x7F00;
+inline constexpr std::uint16_t k_body = 0x7FFF; // MachineTest::run_body's
 
 // Fills the exception handlers: 4 cycles and nothing else. No 68000
 // instruction leaves the condition codes, last_cycles and the pairing
@@ -34,22 +49,24 @@ constexpr std::uint16_t k_filler = 0x7F00;
 inline void filler(std::uint32_t) { cpu_charge(4); }
 
 // Instructions the tests name.
-constexpr std::uint16_t k_nop = 0x4E71;
-constexpr std::uint16_t k_exg = 0xCD47; // EXG D6,D7: 6 cycles charged as 8; sets the pairing credit
+inline constexpr std::uint16_t k_nop = 0x4E71;
+inline constexpr std::uint16_t k_exg = 0xCD47; // EXG D6,D7: 6 cycles charged as 8; sets the pairing credit
 
-// Arbitrary kit code as the routine of a word: `body` runs as one instruction.
+// Kit code as the routine of a word: the body runs as one instruction.
 inline std::map<std::uint16_t, std::function<void(std::uint32_t)>> g_bodies;
 inline void body_routine(std::uint32_t opcode) { g_bodies.at(static_cast<std::uint16_t>(opcode))(opcode); }
 
 } // namespace fixture
 
 class MachineTest : public ::testing::Test {
-protected:
+public:
+    // Where the program starts, the two stacks, and each vector's handler.
     static constexpr std::uint32_t code = 0x1000;
     static constexpr std::uint32_t ssp = 0x8000;
     static constexpr std::uint32_t usp = 0x6000;
     static constexpr std::uint32_t handler(int vector) { return 0x40000 + static_cast<std::uint32_t>(vector) * 16; }
 
+protected:
     void SetUp() override
     {
         shell_free_memory(); // a test may set the machine up afresh
@@ -117,8 +134,53 @@ protected:
             put_byte(org + static_cast<std::uint32_t>(i), bytes[i]);
     }
 
+    static std::uint32_t& reg(int n)
+    {
+        return n < 8 ? g_cpu_context.d[n] : n < 16 ? g_cpu_context.a[n - 8] : g_cpu_context.asp;
+    }
+    static void set_registers(const Regs& regs)
+    {
+        for (const auto& [n, v] : regs)
+            reg(n) = v;
+    }
+    static void put_words(const Words& words)
+    {
+        for (const auto& [address, w] : words)
+            put_word(address, w);
+    }
+    static void expect_registers(const Regs& regs, const std::string& what)
+    {
+        for (const auto& [n, v] : regs)
+            EXPECT_EQ(reg(n), v) << what << ": register " << n;
+    }
+    static void expect_words(const Words& words, const std::string& what)
+    {
+        for (const auto& [address, w] : words)
+            EXPECT_EQ(word_at(address), w) << what << ": word at " << std::hex << address;
+    }
+    static Words long_word(std::uint32_t address, std::uint32_t value)
+    {
+        return {{address, static_cast<std::uint16_t>(value >> 16)}, {address + 2, static_cast<std::uint16_t>(value)}};
+    }
+
+    static std::uint32_t ccr() { return g_cpu_context.sr & 0x1F; }
+    static void set_ccr(std::uint32_t ccr)
+    {
+        g_cpu_context.sr = static_cast<std::uint16_t>((g_cpu_context.sr & 0xFF00) | ccr);
+    }
+
+    // SR as a case gives it; S clear puts the user stack pointer in A7 and
+    // the user map in place first.
+    static void enter(std::uint16_t sr)
+    {
+        if (!(sr & 0x2000))
+            cpu_switch_mode(false);
+        g_cpu_context.sr = sr;
+    }
+    static void user_mode() { cpu_switch_mode(false); }
+
     // `body` becomes the routine of `opcode`, a word of line 7 with bit 8
-    // set ($7F01-$7FFF).
+    // set (the tests take theirs from $7F01 up).
     static void define(std::uint16_t opcode, std::function<void(std::uint32_t)> body)
     {
         ASSERT_EQ(opcode & 0xF100, 0x7100) << std::hex << opcode << " is a 68000 instruction";
@@ -134,5 +196,34 @@ protected:
         for (int i = 0; i < instructions; ++i)
             EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
         return g_cpu_context.odometer - before;
+    }
+
+    // What run_body() saw.
+    struct BodyRun {
+        std::int32_t cycles;          // the body's 4, its accesses' waits and a fault's exception
+        int vector;                   // 0, or the fault's: 2 bus error, 3 address error
+        std::uint32_t fault_address;
+    };
+
+    // Runs `body` (bus accesses, say) as one instruction at `code` that
+    // charges 4 cycles after it. A bus or address error it raises is
+    // entered as usual and reported; the stack pointer and SR are then put
+    // back, so that the next body runs on the machine as it was.
+    static BodyRun run_body(std::function<void()> body)
+    {
+        define(fixture::k_body, [body = std::move(body)](std::uint32_t) {
+            body();
+            cpu_charge(4);
+        });
+        put_word(code, fixture::k_body);
+        const std::uint32_t sp = g_cpu_context.a[7];
+        g_cpu_context.pc = code;
+        const std::int32_t cycles = step();
+        if (g_cpu_context.a[7] == sp)
+            return {cycles, 0, 0};
+        const BodyRun fault = {cycles, g_cpu_context.pc == handler(2) ? 2 : 3, long_at(g_cpu_context.a[7] + 2)};
+        g_cpu_context.a[7] = sp;
+        g_cpu_context.sr = 0x2700;
+        return fault;
     }
 };

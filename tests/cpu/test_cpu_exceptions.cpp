@@ -1,30 +1,21 @@
 // Exception entry, trace, interrupts, the stopped and halted states.
 #include "m68k/exception_programs.h"
 #include "machine_fixture.h"
+#include "recording_device.h"
 
 namespace {
 
-void user_mode()
-{
-    cpu_switch_mode(false);
-}
-
-// A read handler for the I/O area that does what the test asks of a device.
-std::function<void()> g_device_action;
-std::uint32_t device_read(std::uint32_t, const MemoryRegion*, std::int32_t)
-{
-    if (g_device_action)
-        g_device_action();
-    return 0xFFFF;
-}
-
 class Exceptions : public MachineTest {
 protected:
+    // The recording device behind the I/O area does what a test asks of it
+    // when read. The test's own routines make one bare access each, with
+    // nothing fetched or charged around it (k_read_device: 8 cycles before
+    // its read, 4 after), which no 68000 instruction gives: the frames and
+    // times below are then the exception entry's alone.
     void SetUp() override
     {
         MachineTest::SetUp();
-        g_device_action = nullptr;
-        g_machine_memory_map.read_word_regions[3].handler.read = device_read;
+        attach_device();
         define(k_read_odd, [](std::uint32_t) { bus_read_word(0x3001); });
         define(k_write_rom, [](std::uint32_t) { bus_write_word(0xFC0000, 0); });
         define(k_read_wide, [](std::uint32_t) { bus_read_word(0xFF003001); });
@@ -166,7 +157,7 @@ TEST_F(Exceptions, AnInterruptFromADeviceIsTakenRightAfterTheInstruction)
 {
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.sr = 0x2000;
-    g_device_action = [] { EXPECT_EQ(cpu_raise_interrupt(5, -1), 0); };
+    g_device.on_read = [] { EXPECT_EQ(cpu_raise_interrupt(5, -1), 0); };
     EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
     EXPECT_EQ(long_at(ssp - 4), code + 2u) << "the instruction completed first";
     EXPECT_EQ(g_cpu_context.odometer, 100) << "the slice went on with its budget";
@@ -177,7 +168,7 @@ TEST_F(Exceptions, TraceAndInterruptAtOneSliceEndStackTheInterruptOnTop)
 {
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.sr = 0xA000;
-    g_device_action = [] { cpu_raise_interrupt(5, -1); };
+    g_device.on_read = [] { cpu_raise_interrupt(5, -1); };
     EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
     EXPECT_EQ(long_at(ssp - 4), code + 2u) << "the trace frame";
     EXPECT_EQ(long_at(ssp - 10), handler(9)) << "the interrupt frame, so its handler runs first";
@@ -189,7 +180,7 @@ TEST_F(Exceptions, ReleasingTheTimesliceEndsItAfterTheInstructionWithAnExactOdom
 {
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.odometer = 1000;
-    g_device_action = [] {
+    g_device.on_read = [] {
         EXPECT_EQ(cpu_read_odometer(), 1008);
         EXPECT_EQ(cpu_read_pc(), code + 2);
         cpu_release_timeslice();
@@ -204,7 +195,7 @@ TEST_F(Exceptions, TrippingTheOdometerInsideADeviceRestartsItThere)
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.odometer = 500;
     std::int32_t tripped = 0;
-    g_device_action = [&] { tripped = cpu_trip_odometer(); };
+    g_device.on_read = [&] { tripped = cpu_trip_odometer(); };
     EXPECT_EQ(cpu_execute(16), cpu_exit_budget_used);
     EXPECT_EQ(tripped, 508);
     EXPECT_EQ(g_cpu_context.odometer, 8) << "the 4 cycles after the access and the NOP's 4";

@@ -7,11 +7,6 @@
 
 namespace {
 
-using Regs = std::vector<std::pair<int, std::uint32_t>>;        // 0-7 D0-D7, 8-15 A0-A7
-using Words = std::vector<std::pair<std::uint32_t, std::uint16_t>>; // address, word
-
-std::uint32_t& reg(int n) { return n < 8 ? g_cpu_context.d[n] : g_cpu_context.a[n - 8]; }
-
 struct EaCase {
     const char* behaviour;
     std::vector<std::uint16_t> program;
@@ -67,15 +62,11 @@ TEST_F(AddressingForms, EachFormAddressesAndStepsAsThe68000Does)
     for (const EaCase& c : cases) {
         SetUp();
         load(code, c.program);
-        for (const auto& [n, v] : c.regs)
-            reg(n) = v;
-        for (const auto& [address, w] : c.memory)
-            put_word(address, w);
+        set_registers(c.regs);
+        put_words(c.memory);
         step();
-        for (const auto& [n, v] : c.expect_regs)
-            EXPECT_EQ(reg(n), v) << c.behaviour << ": register " << n;
-        for (const auto& [address, w] : c.expect_memory)
-            EXPECT_EQ(word_at(address), w) << c.behaviour << ": word at " << std::hex << address;
+        expect_registers(c.expect_regs, c.behaviour);
+        expect_words(c.expect_memory, c.behaviour);
         EXPECT_EQ(g_cpu_context.pc, code + 2 * c.program.size()) << c.behaviour;
         TearDown();
     }

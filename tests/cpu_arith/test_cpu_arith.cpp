@@ -179,8 +179,6 @@ TEST_F(Arith, ATakenBneWAfterCmpLGetsTheCreditBack)
     reg(0) = 1;
     reg(1) = 2;
     const std::int32_t cycles = step(2);
-    if (g_cpu_context.pc == handler(4))
-        GTEST_SKIP() << "Bcc.W is still the illegal-instruction placeholder";
     EXPECT_EQ(g_cpu_context.pc, code + 8);
     EXPECT_EQ(cycles, 8 + 8) << "the branch's 12 less the 4 of credit";
     EXPECT_EQ(g_cpu_core.pair_credit, 0u);

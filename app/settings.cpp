@@ -4,6 +4,7 @@
 
 std::uint32_t g_ram_size = 0x100000;
 const std::uint32_t g_ram_sizes[4] = {0x80000, 0x100000, 0x200000, 0x400000};
+std::int32_t Machine = 0;
 
 bool settings_apply_ram_size(std::int32_t code)
 {

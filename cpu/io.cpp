@@ -1,32 +1,27 @@
 #include "cpu/io.h"
 
-namespace {
-// The pages with a chip on a plain ST: memory configuration, shifter, DMA
-// and floppy, sound chip, MFP, ACIAs.
-bool st_chip_page(std::uint32_t address)
+#include "floppy/fdc.h"
+#include "machine/acia.h"
+#include "machine/blitter.h"
+#include "machine/mfp.h"
+#include "machine/shifter.h"
+#include "sound/dmasound.h"
+#include "sound/ym2149.h"
+
+std::uint8_t g_mmu_config = 0;
+std::int32_t g_psg_wait_counter = 0;
+
+std::uint32_t io_read_unmapped(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0xFFFF; }
+
+void io_write_ignored(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t) {}
+
+std::uint32_t io_bus_error(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
-    switch ((address >> 8) & 0x7F) {
-    case 0x00: case 0x02: case 0x06: case 0x08: case 0x7A: case 0x7C:
-        return true;
-    default:
-        return false;
-    }
+    cpu_signal_bus_error();
+    return 0xFFFF;
 }
 
-void write(std::uint32_t address)
-{
-    if (!st_chip_page(address))
-        cpu_signal_bus_error();
-}
-} // namespace
-
-std::uint32_t io_read_byte(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0xFF; }
-
-std::uint32_t io_read_word(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0xFFFF; }
-
-void io_write_byte(std::uint32_t address, std::uint32_t, const MemoryRegion*, std::int32_t) { write(address); }
-
-void io_write_word(std::uint32_t address, std::uint32_t, const MemoryRegion*, std::int32_t) { write(address); }
+void io_bus_error(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t) { cpu_signal_bus_error(); }
 
 std::uint32_t io_user_bus_error(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
@@ -34,4 +29,102 @@ std::uint32_t io_user_bus_error(std::uint32_t, const MemoryRegion*, std::int32_t
     return 0xFFFF;
 }
 
-void io_reset() {}
+std::uint32_t io_read_memory_config(std::uint32_t address, const MemoryRegion*, std::int32_t)
+{
+    return (address & 1) ? g_mmu_config : 0xFF00u | g_mmu_config;
+}
+
+void io_write_memory_config(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+{
+    g_mmu_config = static_cast<std::uint8_t>(value);
+}
+
+constexpr IoPageHandlers g_mmu_io = [] {
+    IoPageHandlers page = io_unmapped_page();
+    page.read_byte[0x01] = io_read_memory_config;
+    page.write_byte[0x01] = io_write_memory_config;
+    page.read_word[0x00] = io_read_memory_config;
+    page.write_word[0x00] = io_write_memory_config;
+    return page;
+}();
+
+namespace {
+
+template <const IoPageHandlers& Page, IoPageRule Rule>
+constexpr void map_page(IoPageTables& tables, unsigned page)
+{
+    tables.read_byte[page] = io_dispatch_page<Page, Rule, false>;
+    tables.write_byte[page] = io_dispatch_page<Page, Rule, false>;
+    tables.read_word[page] = io_dispatch_page<Page, Rule, true>;
+    tables.write_word[page] = io_dispatch_page<Page, Rule, true>;
+}
+
+} // namespace
+
+// Page n covers $FF8000 + 256n to $FF80FF + 256n. Pages without a chip read
+// all ones and raise the bus error on writes.
+constexpr IoPageTables g_io_page_tables = [] {
+    IoPageTables tables{};
+    tables.read_byte.fill(io_read_unmapped);
+    tables.write_byte.fill(io_bus_error);
+    tables.read_word.fill(io_read_unmapped);
+    tables.write_word.fill(io_bus_error);
+    map_page<g_mmu_io, IoPageRule::plain>(tables, 0x00);          // $FF80 memory configuration
+    map_page<g_shifter_io, IoPageRule::plain>(tables, 0x02);      // $FF82 video shifter
+    map_page<g_dma_io, IoPageRule::plain>(tables, 0x06);          // $FF86 DMA chip and WD1772
+    map_page<g_psg_io, IoPageRule::sound_chip>(tables, 0x08);     // $FF88 YM2149
+    map_page<g_dma_sound_io, IoPageRule::ste_gate>(tables, 0x09); // $FF89 STE DMA sound and Microwire
+    map_page<g_mfp_io, IoPageRule::mfp_wait>(tables, 0x7A);       // $FFFA MFP 68901
+    map_page<g_acia_io, IoPageRule::plain>(tables, 0x7C);         // $FFFC ACIAs
+    // $FF8A, the STE blitter: its own handlers, which gate themselves.
+    tables.read_byte[0x0A] = blitter_read_byte;
+    tables.write_byte[0x0A] = blitter_write<1>;
+    tables.read_word[0x0A] = blitter_read_word;
+    tables.write_word[0x0A] = blitter_write<2>;
+    return tables;
+}();
+
+std::uint32_t io_read_byte(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time)
+{
+    return g_io_page_tables.read_byte[(address >> 8) & 0x7F](address, region, cycle_time);
+}
+
+std::uint32_t io_read_word(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time)
+{
+    return g_io_page_tables.read_word[(address >> 8) & 0x7F](address, region, cycle_time);
+}
+
+void io_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time)
+{
+    g_io_page_tables.write_byte[(address >> 8) & 0x7F](address, value, region, cycle_time);
+}
+
+void io_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time)
+{
+    g_io_page_tables.write_word[(address >> 8) & 0x7F](address, value, region, cycle_time);
+}
+
+void io_reset()
+{
+    for (MfpTimer* timer : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
+        timer->next = -1; // stopped for the scheduler; tick and period stay
+    g_mfp_regs[mfp_iera] = 0xFF; // every channel enabled
+    g_mfp_regs[mfp_ierb] = 0xFF;
+    for (const MfpRegister r : {mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb, mfp_tacr, mfp_tbcr,
+                                mfp_tcdcr})
+        g_mfp_regs[r] = 0;
+    g_mfp_regs[mfp_vr] = 0x08;
+
+    g_video_base = 0;
+    g_video_frame_base = 0;
+    g_shifter_regs[0x60] = 0; // low resolution
+    g_shifter_regs[0x0F] = 0; // no line offset
+    g_shift_mode = 0;
+
+    g_ikbd_mouse_enabled = 1;
+
+    g_psg_regs[7] = 0xFF; // mixer: every tone and noise off
+    g_psg_regs[8] = 0;
+    g_psg_regs[9] = 0;
+    g_psg_regs[10] = 0;
+}

@@ -24,6 +24,8 @@ const std::vector<const char*>& family_built_list()
         "BTST", "BCHG", "BCLR", "BSET", "MOVEP",
         "NEGX", "CLR", "NEG", "NOT", "TST", "TAS", "NBCD", "SWAP", "EXT",
         "SUB", "SUBA", "SUBX", "CMP", "CMPA", "CMPM", "EOR", "ADD", "ADDA", "ADDX",
+        "OR", "DIVU", "DIVS", "SBCD", "AND", "MULU", "MULS", "ABCD", "EXG",
+        "ASL", "ASR", "LSL", "LSR", "ROXL", "ROXR", "ROL", "ROR",
     };
     return built;
 }

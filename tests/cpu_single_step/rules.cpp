@@ -36,6 +36,17 @@ std::int32_t ea_time(Ea ea, bool is_long)
     }
 }
 
+// The extension words of a source operand, in bytes.
+std::uint32_t extension_bytes(Ea ea, bool is_long)
+{
+    switch (ea) {
+    case Ea::disp: case Ea::index: case Ea::abs_w: case Ea::pc_disp: case Ea::pc_index: return 2;
+    case Ea::abs_l: return 4;
+    case Ea::imm: return is_long ? 4 : 2;
+    default: return 0;
+    }
+}
+
 std::int32_t round4(std::int32_t cycles) { return (cycles + 3) & ~3; }
 
 // Size field of the ALU lines (bits 7-6): long when 2.
@@ -63,6 +74,21 @@ std::uint32_t address_register(const SuiteState& s, unsigned n)
         return s.a[n];
     return (s.sr & 0x2000) ? s.ssp : s.usp;
 }
+
+// A register shift or rotate (line E, size field not 3): its operand size
+// in bits, its count (an immediate 1-8, or the count register mod 64) and
+// its operand.
+unsigned register_shift_bits(const TestView& v) { return 8u << ((v.opcode >> 6) & 3); }
+unsigned register_shift_count(const TestView& v)
+{
+    const unsigned field = (v.opcode >> 9) & 7;
+    if (((v.opcode >> 6) & 3) == 3)
+        return 1;
+    if (v.opcode & 0x20)
+        return v.test->initial.d[field] & 63;
+    return field == 0 ? 8 : field;
+}
+std::uint32_t register_shift_operand(const TestView& v) { return v.test->initial.d[v.opcode & 7]; }
 
 bool vector_taken(const TestView& v, unsigned vector)
 {
@@ -372,6 +398,33 @@ const MaskRule k_mask_rules[] = {
          e.sr_ignored |= 0x000F;
          ignore_ram(e, v.frame + 1, 0x0F);
      }},
+    {"DIVU, DIVS",
+     "a division by zero stacks the address of the next instruction, past the source's "
+     "extension words, in its frame (the suite's one such record holds the division's own "
+     "address)",
+     [](const TestView& v) {
+         return !v.group0 && v.family_in({"DIVU", "DIVS"}) && vector_taken(v, 5);
+     },
+     [](const TestView& v, Expectation& e) {
+         const std::uint32_t next = v.test->initial.pc + 2 + extension_bytes(source_ea(v.opcode), false);
+         for (unsigned i = 0; i < 4; ++i)
+             set_expected_byte(e, v.frame + 2 + i, static_cast<std::uint8_t>(next >> (24 - 8 * i)));
+     }},
+    {"ASR",
+     "a register shift by more steps than the operand has bits leaves a negative operand's "
+     "sign in C and X as in every bit, as each step shifts the sign out (the 68000 clears C "
+     "and X then)",
+     [](const TestView& v) {
+         return !v.group0 && v.family_is("ASR") && register_shift_count(v) > register_shift_bits(v) &&
+                (register_shift_operand(v) >> (register_shift_bits(v) - 1) & 1);
+     },
+     [](const TestView&, Expectation& e) { e.state.sr |= 0x0011; }},
+    {"ASL",
+     "the record \"e502 [ASL.b Q, D2] 1761\" lists a final D2 whose upper 24 bits differ "
+     "from the initial ones, which no byte shift changes: a fault of the record, whose D2 is "
+     "not compared",
+     [](const TestView& v) { return v.test->name == "e502 [ASL.b Q, D2] 1761"; },
+     [](const TestView&, Expectation& e) { e.d_ignored[2] = 0xFFFFFFFF; }},
     {"LINK",
      "LINK A7 pushes the value A7 had before the push; the 68000 pushes the decremented one",
      [](const TestView& v) { return !v.group0 && v.family_is("LINK") && (v.opcode & 7) == 7; },

@@ -1,0 +1,56 @@
+// The DMA chip and the WD1772 floppy controller behind it, as the 68000
+// reaches them at $FF8604-$FF860D. The page charges no wait states and
+// never raises a bus error; byte accesses to $FF8604-$FF8607 and every
+// other address of the page read all ones and ignore writes.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/io.h"
+
+// The controller's registers, the DMA address and count, and the pending
+// action with its completion time. Zero at program start; a machine reset
+// does not touch it.
+struct FdcState {
+    std::int32_t completion_time; // cycle time at which pending_action runs
+    std::int32_t pending_action;  // 0 none, 1 finish the command, 2 motor off, 3 next sector
+    std::uint8_t motor_on;
+    std::int32_t track;           // also the head position
+    std::int32_t sector;
+    std::int32_t data;            // the whole word last written
+    std::int32_t status;
+    std::int32_t final_status;
+    std::int32_t step_direction;  // 1 inward, 0 outward
+    std::int32_t dma_address;     // 24 bits: $FF8609, $FF860B, $FF860D
+    std::int32_t dma_to_disk;     // DMA mode bit 8
+    std::int32_t dma_off;         // DMA mode bit 6
+    std::int32_t sector_count;    // the whole word last written
+    std::int32_t sectors_left;
+};
+
+extern FdcState g_fdc;
+
+// The DMA address a transfer will show once its next action is due; -1 for
+// none. Any write of an address register drops it.
+extern std::int32_t g_pending_dma_address;
+
+// What $FF8604 reaches, chosen by the DMA mode word: 0 command/status,
+// 1 track, 2 sector, 3 data, 4 the DMA sector count.
+extern std::int32_t g_fdc_selection;
+
+// 0 while the DMA mode word selects the floppy controller.
+extern std::int32_t g_dma_not_floppy;
+
+extern const IoPageHandlers g_dma_io;
+
+// $FF8604 (word): the register that the DMA mode selected, read or written.
+std::uint32_t fdc_read_register(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+void fdc_write_register(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+// $FF8606 (word): reads $FFFF; a write is the DMA mode.
+std::uint32_t dma_read_status(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+void dma_write_mode(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+// $FF8609, $FF860B, $FF860D: bits 16-23, 8-15 and 0-7 of the DMA address.
+// As words at the even address below: the read gives $FF over the byte, the
+// write stores the word's low byte.
+std::uint32_t dma_read_address(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+void dma_write_address(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);

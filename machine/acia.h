@@ -1,0 +1,31 @@
+// The two 6850 ACIAs at $FFFC00-$FFFCFF (keyboard at $FFFC00/$FFFC02, MIDI
+// at $FFFC04/$FFFC06) and the keyboard processor behind the first. Byte
+// registers only: every word access of the page reads $FFFF and is ignored.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/io.h"
+
+// The page: byte 0 keyboard control/status, 2 keyboard data, 4 MIDI
+// control/status, 6 MIDI data. A control write reads back as the status.
+extern IoShadowPage g_acia_regs;
+
+// 1 while the keyboard processor reports mouse events.
+extern std::int32_t g_ikbd_mouse_enabled;
+
+extern const IoPageHandlers g_acia_io;
+
+// $FFFC00: the status byte, with the transmit register always empty (bit 1).
+std::uint32_t acia_read_keyboard_status(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+// $FFFC02: the received byte; the status is cleared, the MFP's GPIP bit 4
+// (the keyboard interrupt line) released, and the access costs 8 wait
+// cycles.
+std::uint32_t acia_read_keyboard_data(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+// $FFFC04, $FFFC06: the stored byte.
+std::uint32_t acia_read_midi(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+// $FFFC00, $FFFC04, $FFFC06: stored.
+void acia_write_control(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+// $FFFC02: a byte for the keyboard processor.
+void acia_write_keyboard_data(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
+                              std::int32_t cycle_time);

@@ -1,0 +1,34 @@
+// The YM2149 sound chip as the 68000 reaches it: the page $FF8800-$FF88FF,
+// register select at $FF8800 and data at $FF8802, mirrored every four
+// bytes (odd addresses read $FF and ignore writes). The dispatch adds the
+// page's wait states.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "cpu/io.h"
+
+// The register number last written to $FF8800, the whole byte (16-255
+// select nothing).
+extern std::int32_t g_psg_selected;
+
+// The values last written to registers 0-15, unmasked.
+extern std::array<std::uint8_t, 16> g_psg_regs;
+
+extern const IoPageHandlers g_psg_io;
+
+// $FF8800 + 4k: a write selects the register (a word write through
+// io_word_high_byte takes its high byte); a read gives the selected
+// register's value, $FF when the selection is above 15 (the word read: the
+// value over $FF).
+void ym_port_select(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+std::uint32_t ym_port_read_data(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+std::uint32_t ym_port_read_data_word(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+
+// $FF8802 + 4k: a write stores the value of a selected register 0-15 (a
+// word write takes its high byte); a read gives the selected register's
+// number (the word read: the number over $FF).
+void ym_port_write(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+std::uint32_t ym_port_read_select(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+std::uint32_t ym_port_read_select_word(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);

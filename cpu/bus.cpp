@@ -5,25 +5,24 @@
 
 namespace {
 
+using bus_detail::holds;
+
 // The first region of a list that holds the 24-bit address; null at the end
 // record, which no 24-bit address matches.
 inline const MemoryRegion* find_region(const MemoryRegion* region, std::uint32_t address)
 {
     for (; region->low != 0xFFFFFFFF; ++region)
-        if (address >= region->low && address <= region->high)
+        if (holds(region, address))
             return region;
     return nullptr;
 }
 
 inline std::uint16_t* plain_word(const MemoryRegion* region, std::uint32_t address)
 {
-    return reinterpret_cast<std::uint16_t*>(region->host_base + (address - region->low));
+    return reinterpret_cast<std::uint16_t*>(bus_detail::plain_word(region, address));
 }
 
-inline std::uint8_t* plain_byte(const MemoryRegion* region, std::uint32_t address)
-{
-    return region->host_base + ((address - region->low) ^ 1);
-}
+using bus_detail::plain_byte;
 
 // A region callback: the handler runs with the budget parked; io_touched
 // then marks that a device served this instruction.
@@ -44,7 +43,7 @@ inline void begin_access(std::uint32_t address)
 {
     g_cpu_core.access_address = address;
     if (S != size_byte && (address & 1))
-        cpu_raise_bus_fault(3);
+        bus_raise_address_error();
 }
 
 // A byte or word read through a list: the first region holding the address.
@@ -64,15 +63,15 @@ std::uint32_t read_from(const MemoryRegion* list, std::uint32_t address)
     return value & cpu_size_mask<S>;
 }
 
-// A byte or word written to every region of the list that holds the
-// address, in list order; the bus error when none takes it and no region
-// took an earlier part of the same access (region_cursor set).
+// A byte or word written to every region of the list from `region` on that
+// holds the address, in list order; the bus error when none takes it and no
+// region took an earlier part of the same access (region_cursor set).
 template <CpuSize S>
-void write_walk(const MemoryRegion* list, std::uint32_t a, std::uint32_t value)
+void write_walk(const MemoryRegion* region, std::uint32_t a, std::uint32_t value)
 {
     CpuCoreState& core = g_cpu_core;
-    for (const MemoryRegion* region = list; region->low != 0xFFFFFFFF; ++region) {
-        if (a < region->low || a > region->high)
+    for (; region->low != 0xFFFFFFFF; ++region) {
+        if (!holds(region, a))
             continue;
         if (!region->handler.write) {
             if constexpr (S == size_byte)
@@ -92,12 +91,14 @@ void write_walk(const MemoryRegion* list, std::uint32_t a, std::uint32_t value)
 
 } // namespace
 
-std::uint32_t bus_read_byte(std::uint32_t address)
+void bus_raise_address_error() { cpu_raise_bus_fault(3); }
+
+std::uint32_t bus_read_byte_listed(std::uint32_t address)
 {
     return read_from<size_byte>(g_cpu_context.current_map.read_byte, address);
 }
 
-std::uint32_t bus_read_word(std::uint32_t address)
+std::uint32_t bus_read_word_listed(std::uint32_t address)
 {
     return read_from<size_word>(g_cpu_context.current_map.read_word, address);
 }
@@ -135,36 +136,30 @@ std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address
     return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
 }
 
-std::uint32_t bus_read_long(std::uint32_t address)
+std::uint32_t bus_read_long_listed(std::uint32_t address)
 {
     return bus_read_long_from(g_cpu_context.current_map.read_word, address);
 }
 
-void bus_write_byte(std::uint32_t address, std::uint32_t value)
+void bus_write_byte_from(const MemoryRegion* region, std::uint32_t a, std::uint32_t value)
 {
-    begin_access<size_byte>(address);
-    g_cpu_core.region_cursor = nullptr;
-    write_walk<size_byte>(g_cpu_context.current_map.write_byte, address & 0xFFFFFF, value);
+    write_walk<size_byte>(region, a, value);
 }
 
-void bus_write_word(std::uint32_t address, std::uint32_t value)
+void bus_write_word_from(const MemoryRegion* region, std::uint32_t a, std::uint32_t value)
 {
-    begin_access<size_word>(address);
-    g_cpu_core.region_cursor = nullptr;
-    write_walk<size_word>(g_cpu_context.current_map.write_word, address & 0xFFFFFF, value);
+    write_walk<size_word>(region, a, value);
 }
 
-void bus_write_long(std::uint32_t address, std::uint32_t value)
+void bus_write_long_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value)
 {
-    begin_access<size_long>(address);
     CpuCoreState& core = g_cpu_core;
-    core.region_cursor = nullptr;
     const MemoryRegion* const list = g_cpu_context.current_map.write_word;
     const std::uint32_t a = address & 0xFFFFFF;
     const std::uint32_t high = value >> 16;
     const std::uint32_t low = value & 0xFFFF;
-    for (const MemoryRegion* region = list; region->low != 0xFFFFFFFF; ++region) {
-        if (a < region->low || a > region->high)
+    for (; region->low != 0xFFFFFFFF; ++region) {
+        if (!holds(region, a))
             continue;
         if (a + 2 <= region->high) {
             if (!region->handler.write) {

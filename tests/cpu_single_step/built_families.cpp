@@ -26,6 +26,9 @@ const std::vector<const char*>& family_built_list()
         "SUB", "SUBA", "SUBX", "CMP", "CMPA", "CMPM", "EOR", "ADD", "ADDA", "ADDX",
         "OR", "DIVU", "DIVS", "SBCD", "AND", "MULU", "MULS", "ABCD", "EXG",
         "ASL", "ASR", "LSL", "LSR", "ROXL", "ROXR", "ROL", "ROR",
+        "TRAP", "TRAPV", "LINK", "UNLK", "MOVE USP", "RESET",
+        "NOP", "STOP", "RTE", "RTS", "RTR", "JSR", "JMP",
+        "Scc", "DBcc", "BRA", "BSR", "Bcc",
     };
     return built;
 }

@@ -1,10 +1,5 @@
 // Program control and system instructions of line 4, the ILLEGAL
 // instruction and the line-A and line-F traps.
-//
-// The illegal-instruction, line-A and line-F routines are complete. The
-// other bodies are placeholders that behave as the illegal-instruction
-// routine until the instructions are written; the signatures, and with them
-// the routines the dispatch table holds, are final.
 #pragma once
 
 #include "cpu/families.h"
@@ -22,17 +17,44 @@ void op_rts(std::uint32_t opcode);
 void op_trapv(std::uint32_t opcode);
 void op_rtr(std::uint32_t opcode);
 
-// One routine per addressing form.
+// A long pushed on the active stack (A7 moves once the write is done).
+inline void cpu_push_long(std::uint32_t value)
+{
+    const std::uint32_t sp = g_cpu_context.a[7] - 4;
+    bus_write_long(sp, value);
+    g_cpu_context.a[7] = sp;
+}
+
+// A subroutine call (JSR, BSR): the PC moves to the target first, then the
+// return address is pushed, so a fault of the push stacks the target.
+inline void cpu_call_subroutine(std::uint32_t target, std::uint32_t return_address)
+{
+    cpu_set_pc(target);
+    cpu_push_long(return_address);
+}
+
+// Exact times of JMP and JSR by target form; the charge rounds them up, and
+// the forms whose times are 2 more than a multiple of 4 leave the credit.
+//                                      Dn An (An) (An)+ -(An) (d16,An) (d8,An,Xn) (xxx).W (xxx).L (d16,PC) (d8,PC,Xn)
+inline constexpr std::int32_t k_jmp_cycles[] = {0, 0, 8, 0, 0, 10, 14, 10, 12, 10, 14};
+inline constexpr std::int32_t k_jsr_cycles[] = {0, 0, 16, 0, 0, 18, 22, 18, 20, 18, 22};
+
+// One routine per target form; the register is bits 2-0.
 template <CpuEa Target>
 void op_jsr(std::uint32_t opcode)
 {
-    cpu_op_illegal(opcode);
+    const std::uint32_t target = cpu_ea_address<Target>(opcode & 7);
+    cpu_call_subroutine(target, cpu_pc());
+    cpu_finish_exact(k_jsr_cycles[static_cast<unsigned>(Target)]);
+    cpu_instruction_end();
 }
 
 template <CpuEa Target>
 void op_jmp(std::uint32_t opcode)
 {
-    cpu_op_illegal(opcode);
+    cpu_set_pc(cpu_ea_address<Target>(opcode & 7));
+    cpu_finish_exact(k_jmp_cycles[static_cast<unsigned>(Target)]);
+    cpu_instruction_end();
 }
 
 inline void cpu_op_line_a(std::uint32_t opcode) { cpu_op_trap_at_instruction<10>(opcode); }

@@ -1,4 +1,4 @@
-// The routine lists of ADDQ, SUBQ, Scc and DBcc.
+// The routine lists of ADDQ and SUBQ.
 #include "cpu/ops/control/quick.h"
 
 KORVO_CPU_FAMILY(op_addq_b, addq_subq)
@@ -7,5 +7,3 @@ KORVO_CPU_FAMILY(op_addq_l, addq_subq)
 KORVO_CPU_FAMILY(op_subq_b, addq_subq)
 KORVO_CPU_FAMILY(op_subq_w, addq_subq)
 KORVO_CPU_FAMILY(op_subq_l, addq_subq)
-KORVO_CPU_FAMILY(op_scc, scc)
-KORVO_CPU_FAMILY(op_dbcc, dbcc)

@@ -29,6 +29,7 @@ const std::vector<const char*>& family_built_list()
         "TRAP", "TRAPV", "LINK", "UNLK", "MOVE USP", "RESET",
         "NOP", "STOP", "RTE", "RTS", "RTR", "JSR", "JMP",
         "Scc", "DBcc", "BRA", "BSR", "Bcc",
+        "LEA", "PEA", "CHK", "MOVE from SR", "MOVE to CCR", "MOVE to SR", "MOVEM", "ADDQ", "SUBQ",
     };
     return built;
 }

@@ -19,10 +19,13 @@ inline const MemoryRegion* find_region(const MemoryRegion* region, std::uint32_t
 
 inline std::uint16_t* plain_word(const MemoryRegion* region, std::uint32_t address)
 {
-    return reinterpret_cast<std::uint16_t*>(bus_detail::plain_word(region, address));
+    return reinterpret_cast<std::uint16_t*>(bus_detail::plain<2>(region, address));
 }
 
-using bus_detail::plain_byte;
+inline std::uint8_t* plain_byte(const MemoryRegion* region, std::uint32_t address)
+{
+    return bus_detail::plain<1>(region, address);
+}
 
 // A region callback: the handler runs with the budget parked; io_touched
 // then marks that a device served this instruction.
@@ -89,69 +92,8 @@ void write_walk(const MemoryRegion* region, std::uint32_t a, std::uint32_t value
         cpu_raise_bus_fault(2);
 }
 
-} // namespace
-
-void bus_raise_address_error() { cpu_raise_bus_fault(3); }
-
-std::uint32_t bus_read_byte_listed(std::uint32_t address)
-{
-    return read_from<size_byte>(g_cpu_context.current_map.read_byte, address);
-}
-
-std::uint32_t bus_read_word_listed(std::uint32_t address)
-{
-    return read_from<size_word>(g_cpu_context.current_map.read_word, address);
-}
-
-std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address)
-{
-    begin_access<size_long>(address);
-    const std::uint32_t a = address & 0xFFFFFF;
-    const MemoryRegion* region = find_region(list, a);
-    if (!region)
-        return 0xFFFFFFFF; // no handler is called, even when address + 2 lies in a region
-    if (a + 2 <= region->high) {
-        if (!region->handler.read) {
-            const std::uint16_t* word = plain_word(region, a);
-            return static_cast<std::uint32_t>(word[0]) << 16 | word[1];
-        }
-        // Two word calls through one callback: the lower-order word 4 cycles later.
-        const DeviceCall call;
-        const std::uint32_t high = region->handler.read(a, region, call.time) & 0xFFFF;
-        g_cpu_core.io_touched = 1;
-        const std::uint32_t low = region->handler.read(a + 2, region, call.time + 4) & 0xFFFF;
-        DeviceCall::finish();
-        return high << 16 | low;
-    }
-    // The long crosses the region's end: its lower-order word is a word
-    // access of its own at the next address, through the whole list.
-    std::uint32_t high;
-    if (!region->handler.read) {
-        high = *plain_word(region, a);
-    } else {
-        const DeviceCall call;
-        high = region->handler.read(a, region, call.time) & 0xFFFF;
-        DeviceCall::finish();
-    }
-    return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
-}
-
-std::uint32_t bus_read_long_listed(std::uint32_t address)
-{
-    return bus_read_long_from(g_cpu_context.current_map.read_word, address);
-}
-
-void bus_write_byte_from(const MemoryRegion* region, std::uint32_t a, std::uint32_t value)
-{
-    write_walk<size_byte>(region, a, value);
-}
-
-void bus_write_word_from(const MemoryRegion* region, std::uint32_t a, std::uint32_t value)
-{
-    write_walk<size_word>(region, a, value);
-}
-
-void bus_write_long_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value)
+// A long written from `region` on through the word-write list.
+void write_long_walk(const MemoryRegion* region, std::uint32_t address, std::uint32_t value)
 {
     CpuCoreState& core = g_cpu_core;
     const MemoryRegion* const list = g_cpu_context.current_map.write_word;
@@ -198,6 +140,71 @@ void bus_write_long_from(const MemoryRegion* region, std::uint32_t address, std:
         write_walk<size_word>(list, (address + 2) & 0xFFFFFF, low);
     }
 }
+
+} // namespace
+
+void bus_raise_address_error() { cpu_raise_bus_fault(3); }
+
+std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address)
+{
+    begin_access<size_long>(address);
+    const std::uint32_t a = address & 0xFFFFFF;
+    const MemoryRegion* region = find_region(list, a);
+    if (!region)
+        return 0xFFFFFFFF; // no handler is called, even when address + 2 lies in a region
+    if (a + 2 <= region->high) {
+        if (!region->handler.read) {
+            const std::uint16_t* word = plain_word(region, a);
+            return static_cast<std::uint32_t>(word[0]) << 16 | word[1];
+        }
+        // Two word calls through one callback: the lower-order word 4 cycles later.
+        const DeviceCall call;
+        const std::uint32_t high = region->handler.read(a, region, call.time) & 0xFFFF;
+        g_cpu_core.io_touched = 1;
+        const std::uint32_t low = region->handler.read(a + 2, region, call.time + 4) & 0xFFFF;
+        DeviceCall::finish();
+        return high << 16 | low;
+    }
+    // The long crosses the region's end: its lower-order word is a word
+    // access of its own at the next address, through the whole list.
+    std::uint32_t high;
+    if (!region->handler.read) {
+        high = *plain_word(region, a);
+    } else {
+        const DeviceCall call;
+        high = region->handler.read(a, region, call.time) & 0xFFFF;
+        DeviceCall::finish();
+    }
+    return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
+}
+
+template <int Bytes>
+std::uint32_t bus_read_listed(std::uint32_t address)
+{
+    const MemoryMap& map = g_cpu_context.current_map;
+    if constexpr (Bytes == 1)
+        return read_from<size_byte>(map.read_byte, address);
+    else if constexpr (Bytes == 2)
+        return read_from<size_word>(map.read_word, address);
+    else
+        return bus_read_long_from(map.read_word, address);
+}
+
+template <int Bytes>
+void bus_write_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value)
+{
+    if constexpr (Bytes == 4)
+        write_long_walk(region, address, value);
+    else
+        write_walk<Bytes == 1 ? size_byte : size_word>(region, address & 0xFFFFFF, value);
+}
+
+template std::uint32_t bus_read_listed<1>(std::uint32_t);
+template std::uint32_t bus_read_listed<2>(std::uint32_t);
+template std::uint32_t bus_read_listed<4>(std::uint32_t);
+template void bus_write_from<1>(const MemoryRegion*, std::uint32_t, std::uint32_t);
+template void bus_write_from<2>(const MemoryRegion*, std::uint32_t, std::uint32_t);
+template void bus_write_from<4>(const MemoryRegion*, std::uint32_t, std::uint32_t);
 
 namespace {
 // The debugger's calls run between slices: a handler they reach leaves

@@ -21,15 +21,13 @@
 
 #include "cpu/cpu.h"
 
-// The walks of bus.cpp: the whole list for a read, and a write's walk from
-// the region it has reached (every region before it held no part of the
-// access or was plain memory and took it).
-std::uint32_t bus_read_byte_listed(std::uint32_t address);
-std::uint32_t bus_read_word_listed(std::uint32_t address);
-std::uint32_t bus_read_long_listed(std::uint32_t address);
-void bus_write_byte_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value);
-void bus_write_word_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value);
-void bus_write_long_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value);
+// The walks of bus.cpp, by access size in bytes: a read through the whole
+// list, and a write's walk on from the region it has reached (every region
+// before it held no part of the access, or was plain memory and took it).
+template <int Bytes>
+std::uint32_t bus_read_listed(std::uint32_t address);
+template <int Bytes>
+void bus_write_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value);
 
 // The word or long at an odd address: the address error.
 [[noreturn]] void bus_raise_address_error();
@@ -38,136 +36,88 @@ namespace bus_detail {
 
 inline bool holds(const MemoryRegion* region, std::uint32_t a) { return a >= region->low && a <= region->high; }
 
-inline std::uint8_t* plain_byte(const MemoryRegion* region, std::uint32_t a)
+// Where the byte at a, or the word or long at even a, lies in a plain region.
+template <int Bytes>
+inline std::uint8_t* plain(const MemoryRegion* region, std::uint32_t a)
 {
-    return region->host_base + ((a - region->low) ^ 1);
+    return region->host_base + (Bytes == 1 ? (a - region->low) ^ 1 : a - region->low);
 }
 
-inline std::uint8_t* plain_word(const MemoryRegion* region, std::uint32_t a)
+// Plain memory by size; a long is two words in host order, the higher-order
+// first, which on a little-endian host is one load with its halves swapped.
+template <int Bytes>
+inline std::uint32_t load(const std::uint8_t* p)
 {
-    return region->host_base + (a - region->low);
+    if constexpr (Bytes == 1) {
+        return *p;
+    } else if constexpr (Bytes == 2) {
+        std::uint16_t w;
+        std::memcpy(&w, p, 2);
+        return w;
+    } else {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return std::endian::native == std::endian::little ? std::rotl(v, 16) : v;
+    }
 }
 
-// A long of plain memory: two words in host order, the higher-order first.
-inline std::uint32_t load_long(const std::uint8_t* p)
+template <int Bytes>
+inline void store(std::uint8_t* p, std::uint32_t value)
 {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::little)
-        return std::rotl(v, 16);
-    else
-        return v;
+    if constexpr (Bytes == 1) {
+        *p = static_cast<std::uint8_t>(value);
+    } else if constexpr (Bytes == 2) {
+        const auto w = static_cast<std::uint16_t>(value);
+        std::memcpy(p, &w, 2);
+    } else {
+        if constexpr (std::endian::native == std::endian::little)
+            value = std::rotl(value, 16);
+        std::memcpy(p, &value, 4);
+    }
 }
 
-inline void store_long(std::uint8_t* p, std::uint32_t value)
+template <int Bytes>
+inline std::uint32_t read(std::uint32_t address)
 {
-    if constexpr (std::endian::native == std::endian::little)
-        value = std::rotl(value, 16);
-    std::memcpy(p, &value, 4);
+    g_cpu_core.access_address = address;
+    if (Bytes != 1 && (address & 1)) [[unlikely]]
+        bus_raise_address_error();
+    const MemoryMap& map = g_cpu_context.current_map;
+    const MemoryRegion* const head = Bytes == 1 ? map.read_byte : map.read_word;
+    const std::uint32_t a = address & 0xFFFFFF;
+    if (holds(head, a) && (Bytes != 4 || a + 2 <= head->high) && !head->handler.read) [[likely]]
+        return load<Bytes>(plain<Bytes>(head, a));
+    return bus_read_listed<Bytes>(address);
 }
 
-inline void store_word(std::uint8_t* p, std::uint32_t value)
+template <int Bytes>
+inline void write(std::uint32_t address, std::uint32_t value)
 {
-    const auto w = static_cast<std::uint16_t>(value);
-    std::memcpy(p, &w, 2);
+    CpuCoreState& core = g_cpu_core;
+    core.access_address = address;
+    if (Bytes != 1 && (address & 1)) [[unlikely]]
+        bus_raise_address_error();
+    core.region_cursor = nullptr;
+    const MemoryMap& map = g_cpu_context.current_map;
+    const MemoryRegion* region = Bytes == 1 ? map.write_byte : map.write_word;
+    const std::uint32_t a = address & 0xFFFFFF;
+    for (; region->low != 0xFFFFFFFF; ++region) {
+        if (!holds(region, a))
+            continue;
+        if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
+            return bus_write_from<Bytes>(region, address, value);
+        store<Bytes>(plain<Bytes>(region, a), value);
+        core.region_cursor = region;
+    }
+    if (!core.region_cursor) [[unlikely]]
+        bus_write_from<Bytes>(region, address, value); // at the end record: nothing took it
 }
 
 } // namespace bus_detail
 
-inline std::uint32_t bus_read_byte(std::uint32_t address)
-{
-    g_cpu_core.access_address = address;
-    const MemoryRegion* const head = g_cpu_context.current_map.read_byte;
-    const std::uint32_t a = address & 0xFFFFFF;
-    if (bus_detail::holds(head, a) && !head->handler.read) [[likely]]
-        return *bus_detail::plain_byte(head, a);
-    return bus_read_byte_listed(address);
-}
-
-inline std::uint32_t bus_read_word(std::uint32_t address)
-{
-    g_cpu_core.access_address = address;
-    if (address & 1) [[unlikely]]
-        bus_raise_address_error();
-    const MemoryRegion* const head = g_cpu_context.current_map.read_word;
-    const std::uint32_t a = address & 0xFFFFFF;
-    if (bus_detail::holds(head, a) && !head->handler.read) [[likely]] {
-        std::uint16_t w;
-        std::memcpy(&w, bus_detail::plain_word(head, a), 2);
-        return w;
-    }
-    return bus_read_word_listed(address);
-}
-
-inline std::uint32_t bus_read_long(std::uint32_t address)
-{
-    g_cpu_core.access_address = address;
-    if (address & 1) [[unlikely]]
-        bus_raise_address_error();
-    const MemoryRegion* const head = g_cpu_context.current_map.read_word;
-    const std::uint32_t a = address & 0xFFFFFF;
-    if (bus_detail::holds(head, a) && a + 2 <= head->high && !head->handler.read) [[likely]]
-        return bus_detail::load_long(bus_detail::plain_word(head, a));
-    return bus_read_long_listed(address);
-}
-
-inline void bus_write_byte(std::uint32_t address, std::uint32_t value)
-{
-    CpuCoreState& core = g_cpu_core;
-    core.access_address = address;
-    core.region_cursor = nullptr;
-    const std::uint32_t a = address & 0xFFFFFF;
-    const MemoryRegion* region = g_cpu_context.current_map.write_byte;
-    for (; region->low != 0xFFFFFFFF; ++region) {
-        if (!bus_detail::holds(region, a))
-            continue;
-        if (region->handler.write)
-            return bus_write_byte_from(region, a, value);
-        *bus_detail::plain_byte(region, a) = static_cast<std::uint8_t>(value);
-        core.region_cursor = region;
-    }
-    if (!core.region_cursor) [[unlikely]]
-        bus_write_byte_from(region, a, value); // the end record: the bus error
-}
-
-inline void bus_write_word(std::uint32_t address, std::uint32_t value)
-{
-    CpuCoreState& core = g_cpu_core;
-    core.access_address = address;
-    if (address & 1) [[unlikely]]
-        bus_raise_address_error();
-    core.region_cursor = nullptr;
-    const std::uint32_t a = address & 0xFFFFFF;
-    const MemoryRegion* region = g_cpu_context.current_map.write_word;
-    for (; region->low != 0xFFFFFFFF; ++region) {
-        if (!bus_detail::holds(region, a))
-            continue;
-        if (region->handler.write)
-            return bus_write_word_from(region, a, value);
-        bus_detail::store_word(bus_detail::plain_word(region, a), value);
-        core.region_cursor = region;
-    }
-    if (!core.region_cursor) [[unlikely]]
-        bus_write_word_from(region, a, value);
-}
-
-inline void bus_write_long(std::uint32_t address, std::uint32_t value)
-{
-    CpuCoreState& core = g_cpu_core;
-    core.access_address = address;
-    if (address & 1) [[unlikely]]
-        bus_raise_address_error();
-    core.region_cursor = nullptr;
-    const std::uint32_t a = address & 0xFFFFFF;
-    const MemoryRegion* region = g_cpu_context.current_map.write_word;
-    for (; region->low != 0xFFFFFFFF; ++region) {
-        if (!bus_detail::holds(region, a))
-            continue;
-        if (region->handler.write || a + 2 > region->high)
-            return bus_write_long_from(region, address, value);
-        bus_detail::store_long(bus_detail::plain_word(region, a), value);
-        core.region_cursor = region;
-    }
-    if (!core.region_cursor) [[unlikely]]
-        bus_write_long_from(region, address, value);
-}
+inline std::uint32_t bus_read_byte(std::uint32_t address) { return bus_detail::read<1>(address); }
+inline std::uint32_t bus_read_word(std::uint32_t address) { return bus_detail::read<2>(address); }
+inline std::uint32_t bus_read_long(std::uint32_t address) { return bus_detail::read<4>(address); }
+inline void bus_write_byte(std::uint32_t address, std::uint32_t value) { bus_detail::write<1>(address, value); }
+inline void bus_write_word(std::uint32_t address, std::uint32_t value) { bus_detail::write<2>(address, value); }
+inline void bus_write_long(std::uint32_t address, std::uint32_t value) { bus_detail::write<4>(address, value); }

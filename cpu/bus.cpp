@@ -5,24 +5,26 @@
 
 namespace {
 
+using bus_detail::holds;
+
 // The first region of a list that holds the 24-bit address; null at the end
 // record, which no 24-bit address matches.
 inline const MemoryRegion* find_region(const MemoryRegion* region, std::uint32_t address)
 {
     for (; region->low != 0xFFFFFFFF; ++region)
-        if (address >= region->low && address <= region->high)
+        if (holds(region, address))
             return region;
     return nullptr;
 }
 
 inline std::uint16_t* plain_word(const MemoryRegion* region, std::uint32_t address)
 {
-    return reinterpret_cast<std::uint16_t*>(region->host_base + (address - region->low));
+    return reinterpret_cast<std::uint16_t*>(bus_detail::plain<2>(region, address));
 }
 
 inline std::uint8_t* plain_byte(const MemoryRegion* region, std::uint32_t address)
 {
-    return region->host_base + ((address - region->low) ^ 1);
+    return bus_detail::plain<1>(region, address);
 }
 
 // A region callback: the handler runs with the budget parked; io_touched
@@ -44,7 +46,7 @@ inline void begin_access(std::uint32_t address)
 {
     g_cpu_core.access_address = address;
     if (S != size_byte && (address & 1))
-        cpu_raise_bus_fault(3);
+        bus_raise_address_error();
 }
 
 // A byte or word read through a list: the first region holding the address.
@@ -64,15 +66,15 @@ std::uint32_t read_from(const MemoryRegion* list, std::uint32_t address)
     return value & cpu_size_mask<S>;
 }
 
-// A byte or word written to every region of the list that holds the
-// address, in list order; the bus error when none takes it and no region
-// took an earlier part of the same access (region_cursor set).
+// A byte or word written to every region of the list from `region` on that
+// holds the address, in list order; the bus error when none takes it and no
+// region took an earlier part of the same access (region_cursor set).
 template <CpuSize S>
-void write_walk(const MemoryRegion* list, std::uint32_t a, std::uint32_t value)
+void write_walk(const MemoryRegion* region, std::uint32_t a, std::uint32_t value)
 {
     CpuCoreState& core = g_cpu_core;
-    for (const MemoryRegion* region = list; region->low != 0xFFFFFFFF; ++region) {
-        if (a < region->low || a > region->high)
+    for (; region->low != 0xFFFFFFFF; ++region) {
+        if (!holds(region, a))
             continue;
         if (!region->handler.write) {
             if constexpr (S == size_byte)
@@ -90,81 +92,16 @@ void write_walk(const MemoryRegion* list, std::uint32_t a, std::uint32_t value)
         cpu_raise_bus_fault(2);
 }
 
-} // namespace
-
-std::uint32_t bus_read_byte(std::uint32_t address)
+// A long written from `region` on through the word-write list.
+void write_long_walk(const MemoryRegion* region, std::uint32_t address, std::uint32_t value)
 {
-    return read_from<size_byte>(g_cpu_context.current_map.read_byte, address);
-}
-
-std::uint32_t bus_read_word(std::uint32_t address)
-{
-    return read_from<size_word>(g_cpu_context.current_map.read_word, address);
-}
-
-std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address)
-{
-    begin_access<size_long>(address);
-    const std::uint32_t a = address & 0xFFFFFF;
-    const MemoryRegion* region = find_region(list, a);
-    if (!region)
-        return 0xFFFFFFFF; // no handler is called, even when address + 2 lies in a region
-    if (a + 2 <= region->high) {
-        if (!region->handler.read) {
-            const std::uint16_t* word = plain_word(region, a);
-            return static_cast<std::uint32_t>(word[0]) << 16 | word[1];
-        }
-        // Two word calls through one callback: the lower-order word 4 cycles later.
-        const DeviceCall call;
-        const std::uint32_t high = region->handler.read(a, region, call.time) & 0xFFFF;
-        g_cpu_core.io_touched = 1;
-        const std::uint32_t low = region->handler.read(a + 2, region, call.time + 4) & 0xFFFF;
-        DeviceCall::finish();
-        return high << 16 | low;
-    }
-    // The long crosses the region's end: its lower-order word is a word
-    // access of its own at the next address, through the whole list.
-    std::uint32_t high;
-    if (!region->handler.read) {
-        high = *plain_word(region, a);
-    } else {
-        const DeviceCall call;
-        high = region->handler.read(a, region, call.time) & 0xFFFF;
-        DeviceCall::finish();
-    }
-    return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
-}
-
-std::uint32_t bus_read_long(std::uint32_t address)
-{
-    return bus_read_long_from(g_cpu_context.current_map.read_word, address);
-}
-
-void bus_write_byte(std::uint32_t address, std::uint32_t value)
-{
-    begin_access<size_byte>(address);
-    g_cpu_core.region_cursor = nullptr;
-    write_walk<size_byte>(g_cpu_context.current_map.write_byte, address & 0xFFFFFF, value);
-}
-
-void bus_write_word(std::uint32_t address, std::uint32_t value)
-{
-    begin_access<size_word>(address);
-    g_cpu_core.region_cursor = nullptr;
-    write_walk<size_word>(g_cpu_context.current_map.write_word, address & 0xFFFFFF, value);
-}
-
-void bus_write_long(std::uint32_t address, std::uint32_t value)
-{
-    begin_access<size_long>(address);
     CpuCoreState& core = g_cpu_core;
-    core.region_cursor = nullptr;
     const MemoryRegion* const list = g_cpu_context.current_map.write_word;
     const std::uint32_t a = address & 0xFFFFFF;
     const std::uint32_t high = value >> 16;
     const std::uint32_t low = value & 0xFFFF;
-    for (const MemoryRegion* region = list; region->low != 0xFFFFFFFF; ++region) {
-        if (a < region->low || a > region->high)
+    for (; region->low != 0xFFFFFFFF; ++region) {
+        if (!holds(region, a))
             continue;
         if (a + 2 <= region->high) {
             if (!region->handler.write) {
@@ -203,6 +140,71 @@ void bus_write_long(std::uint32_t address, std::uint32_t value)
         write_walk<size_word>(list, (address + 2) & 0xFFFFFF, low);
     }
 }
+
+} // namespace
+
+void bus_raise_address_error() { cpu_raise_bus_fault(3); }
+
+std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address)
+{
+    begin_access<size_long>(address);
+    const std::uint32_t a = address & 0xFFFFFF;
+    const MemoryRegion* region = find_region(list, a);
+    if (!region)
+        return 0xFFFFFFFF; // no handler is called, even when address + 2 lies in a region
+    if (a + 2 <= region->high) {
+        if (!region->handler.read) {
+            const std::uint16_t* word = plain_word(region, a);
+            return static_cast<std::uint32_t>(word[0]) << 16 | word[1];
+        }
+        // Two word calls through one callback: the lower-order word 4 cycles later.
+        const DeviceCall call;
+        const std::uint32_t high = region->handler.read(a, region, call.time) & 0xFFFF;
+        g_cpu_core.io_touched = 1;
+        const std::uint32_t low = region->handler.read(a + 2, region, call.time + 4) & 0xFFFF;
+        DeviceCall::finish();
+        return high << 16 | low;
+    }
+    // The long crosses the region's end: its lower-order word is a word
+    // access of its own at the next address, through the whole list.
+    std::uint32_t high;
+    if (!region->handler.read) {
+        high = *plain_word(region, a);
+    } else {
+        const DeviceCall call;
+        high = region->handler.read(a, region, call.time) & 0xFFFF;
+        DeviceCall::finish();
+    }
+    return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
+}
+
+template <int Bytes>
+std::uint32_t bus_read_listed(std::uint32_t address)
+{
+    const MemoryMap& map = g_cpu_context.current_map;
+    if constexpr (Bytes == 1)
+        return read_from<size_byte>(map.read_byte, address);
+    else if constexpr (Bytes == 2)
+        return read_from<size_word>(map.read_word, address);
+    else
+        return bus_read_long_from(map.read_word, address);
+}
+
+template <int Bytes>
+void bus_write_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value)
+{
+    if constexpr (Bytes == 4)
+        write_long_walk(region, address, value);
+    else
+        write_walk<Bytes == 1 ? size_byte : size_word>(region, address & 0xFFFFFF, value);
+}
+
+template std::uint32_t bus_read_listed<1>(std::uint32_t);
+template std::uint32_t bus_read_listed<2>(std::uint32_t);
+template std::uint32_t bus_read_listed<4>(std::uint32_t);
+template void bus_write_from<1>(const MemoryRegion*, std::uint32_t, std::uint32_t);
+template void bus_write_from<2>(const MemoryRegion*, std::uint32_t, std::uint32_t);
+template void bus_write_from<4>(const MemoryRegion*, std::uint32_t, std::uint32_t);
 
 namespace {
 // The debugger's calls run between slices: a handler they reach leaves

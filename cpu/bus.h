@@ -6,13 +6,118 @@
 // or long at an odd address raises the address error, a write that no region
 // takes or a handler's cpu_signal_bus_error the bus error; the fault unwinds
 // to the execute loop. Unmapped reads give all ones. Only inside cpu_execute.
+//
+// Most accesses land in RAM, which heads the read lists: a read held by the
+// plain region at the head of its list is served here, inline, and every
+// other read walks the list in bus.cpp from the start. Writes walk inline
+// over plain regions (the screen window that heads the write lists only
+// costs a comparison when the address lies outside it) and hand the rest of
+// the walk to bus.cpp at the first region with a handler.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
-std::uint32_t bus_read_byte(std::uint32_t address);
-std::uint32_t bus_read_word(std::uint32_t address);
-std::uint32_t bus_read_long(std::uint32_t address);
-void bus_write_byte(std::uint32_t address, std::uint32_t value);
-void bus_write_word(std::uint32_t address, std::uint32_t value);
-void bus_write_long(std::uint32_t address, std::uint32_t value);
+#include "cpu/cpu.h"
+
+// The walks of bus.cpp, by access size in bytes: a read through the whole
+// list, and a write's walk on from the region it has reached (every region
+// before it held no part of the access, or was plain memory and took it).
+template <int Bytes>
+std::uint32_t bus_read_listed(std::uint32_t address);
+template <int Bytes>
+void bus_write_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value);
+
+// The word or long at an odd address: the address error.
+[[noreturn]] void bus_raise_address_error();
+
+namespace bus_detail {
+
+inline bool holds(const MemoryRegion* region, std::uint32_t a) { return a >= region->low && a <= region->high; }
+
+// Where the byte at a, or the word or long at even a, lies in a plain region.
+template <int Bytes>
+inline std::uint8_t* plain(const MemoryRegion* region, std::uint32_t a)
+{
+    return region->host_base + (Bytes == 1 ? (a - region->low) ^ 1 : a - region->low);
+}
+
+// Plain memory by size; a long is two words in host order, the higher-order
+// first, which on a little-endian host is one load with its halves swapped.
+template <int Bytes>
+inline std::uint32_t load(const std::uint8_t* p)
+{
+    if constexpr (Bytes == 1) {
+        return *p;
+    } else if constexpr (Bytes == 2) {
+        std::uint16_t w;
+        std::memcpy(&w, p, 2);
+        return w;
+    } else {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return std::endian::native == std::endian::little ? std::rotl(v, 16) : v;
+    }
+}
+
+template <int Bytes>
+inline void store(std::uint8_t* p, std::uint32_t value)
+{
+    if constexpr (Bytes == 1) {
+        *p = static_cast<std::uint8_t>(value);
+    } else if constexpr (Bytes == 2) {
+        const auto w = static_cast<std::uint16_t>(value);
+        std::memcpy(p, &w, 2);
+    } else {
+        if constexpr (std::endian::native == std::endian::little)
+            value = std::rotl(value, 16);
+        std::memcpy(p, &value, 4);
+    }
+}
+
+template <int Bytes>
+inline std::uint32_t read(std::uint32_t address)
+{
+    g_cpu_core.access_address = address;
+    if (Bytes != 1 && (address & 1)) [[unlikely]]
+        bus_raise_address_error();
+    const MemoryMap& map = g_cpu_context.current_map;
+    const MemoryRegion* const head = Bytes == 1 ? map.read_byte : map.read_word;
+    const std::uint32_t a = address & 0xFFFFFF;
+    if (holds(head, a) && (Bytes != 4 || a + 2 <= head->high) && !head->handler.read) [[likely]]
+        return load<Bytes>(plain<Bytes>(head, a));
+    return bus_read_listed<Bytes>(address);
+}
+
+template <int Bytes>
+inline void write(std::uint32_t address, std::uint32_t value)
+{
+    CpuCoreState& core = g_cpu_core;
+    core.access_address = address;
+    if (Bytes != 1 && (address & 1)) [[unlikely]]
+        bus_raise_address_error();
+    core.region_cursor = nullptr;
+    const MemoryMap& map = g_cpu_context.current_map;
+    const MemoryRegion* region = Bytes == 1 ? map.write_byte : map.write_word;
+    const std::uint32_t a = address & 0xFFFFFF;
+    for (; region->low != 0xFFFFFFFF; ++region) {
+        if (!holds(region, a))
+            continue;
+        if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
+            return bus_write_from<Bytes>(region, address, value);
+        store<Bytes>(plain<Bytes>(region, a), value);
+        core.region_cursor = region;
+    }
+    if (!core.region_cursor) [[unlikely]]
+        bus_write_from<Bytes>(region, address, value); // at the end record: nothing took it
+}
+
+} // namespace bus_detail
+
+inline std::uint32_t bus_read_byte(std::uint32_t address) { return bus_detail::read<1>(address); }
+inline std::uint32_t bus_read_word(std::uint32_t address) { return bus_detail::read<2>(address); }
+inline std::uint32_t bus_read_long(std::uint32_t address) { return bus_detail::read<4>(address); }
+inline void bus_write_byte(std::uint32_t address, std::uint32_t value) { bus_detail::write<1>(address, value); }
+inline void bus_write_word(std::uint32_t address, std::uint32_t value) { bus_detail::write<2>(address, value); }
+inline void bus_write_long(std::uint32_t address, std::uint32_t value) { bus_detail::write<4>(address, value); }

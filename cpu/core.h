@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
@@ -46,11 +47,17 @@ using CpuRoutine = void (*)(std::uint32_t opcode);
 // ---------------------------------------------------------------------------
 // The running state
 
+// N and Z are kept as the host's arithmetic leaves them: the result shifted
+// up so that the operand's sign bit is bit 31 (N is that bit) and, apart,
+// the same word again for Z (Z is set while it is 0). Two words, because
+// MOVE to CCR can set N and Z together. V and C are 0 or 1.
 struct CpuRunState {
     const std::uint16_t* position; // the next instruction word, in host memory
     std::uintptr_t fetch_offset;   // host address minus 68000 address (modular)
     std::int32_t remaining;        // cycles left in the slice; may go negative
-    std::uint8_t n, z, v, c;       // running condition codes, 0 or 1
+    std::uint32_t n_word;          // N: bit 31
+    std::uint32_t z_word;          // Z: the word is 0
+    std::uint8_t v, c;             // V and C, 0 or 1
     bool in_callback;              // a device handler is running inside an access
 };
 
@@ -300,30 +307,58 @@ inline void cpu_operand_pair(std::uint32_t ry, std::uint32_t rx, Operation opera
 // Condition codes. N, Z, V and C are kept apart from SR while the core runs;
 // X lives in g_cpu_core.x_flag. One helper per flag rule.
 
-inline bool cpu_flag_n() { return g_cpu_run.n; }
-inline bool cpu_flag_z() { return g_cpu_run.z; }
+inline bool cpu_flag_n() { return g_cpu_run.n_word >> 31; }
+inline bool cpu_flag_z() { return g_cpu_run.z_word == 0; }
 inline bool cpu_flag_v() { return g_cpu_run.v; }
 inline bool cpu_flag_c() { return g_cpu_run.c; }
 inline bool cpu_flag_x() { return g_cpu_core.x_flag; }
-inline void cpu_set_flag_n(bool n) { g_cpu_run.n = n; }
-inline void cpu_set_flag_z(bool z) { g_cpu_run.z = z; }
+inline void cpu_set_flag_n(bool n) { g_cpu_run.n_word = static_cast<std::uint32_t>(n) << 31; }
+inline void cpu_set_flag_z(bool z) { g_cpu_run.z_word = !z; }
 inline void cpu_set_flag_v(bool v) { g_cpu_run.v = v; }
 inline void cpu_set_flag_c(bool c) { g_cpu_run.c = c; }
 inline void cpu_set_flag_x(bool x) { g_cpu_core.x_flag = x; }
 
 inline void cpu_set_flags(bool n, bool z, bool v, bool c)
 {
-    g_cpu_run.n = n;
-    g_cpu_run.z = z;
+    cpu_set_flag_n(n);
+    cpu_set_flag_z(z);
     g_cpu_run.v = v;
     g_cpu_run.c = c;
 }
+
+namespace cpu_detail {
+// The operand's bits moved to the top of a word: its sign bit becomes bit
+// 31, the bits above the operand fall away.
+template <CpuSize S>
+inline std::uint32_t flag_word(std::uint32_t result)
+{
+    return result << (32 - 8 * S);
+}
+
+// N and Z from a result.
+template <CpuSize S>
+inline void set_nz(std::uint32_t result)
+{
+    const std::uint32_t word = flag_word<S>(result);
+    g_cpu_run.n_word = word;
+    g_cpu_run.z_word = word;
+}
+
+// The operand types of a size, for the host's own carry and overflow tests.
+template <CpuSize S>
+using Unsigned = std::conditional_t<S == size_byte, std::uint8_t,
+                                    std::conditional_t<S == size_word, std::uint16_t, std::uint32_t>>;
+template <CpuSize S>
+using Signed = std::make_signed_t<Unsigned<S>>;
+} // namespace cpu_detail
 
 // MOVE, AND, OR, EOR, NOT, TST...: N and Z from the result, V and C cleared.
 template <CpuSize S>
 inline void cpu_flags_logic(std::uint32_t result)
 {
-    cpu_set_flags(result & cpu_sign_bit<S>, (result & cpu_size_mask<S>) == 0, false, false);
+    cpu_detail::set_nz<S>(result);
+    g_cpu_run.v = 0;
+    g_cpu_run.c = 0;
 }
 
 namespace cpu_detail {
@@ -347,20 +382,43 @@ inline bool sub_overflow(std::uint32_t s, std::uint32_t d, std::uint32_t r)
 {
     return ((s ^ d) & (r ^ d)) & cpu_sign_bit<S>;
 }
-} // namespace cpu_detail
 
-namespace cpu_detail {
+// ADD, SUB and CMP: the result is destination plus or minus source, so the
+// host's own add or subtract of the two operands at their size gives the
+// carry and the overflow.
+template <CpuSize S, bool Subtract>
+inline void set_vc(std::uint32_t s, std::uint32_t d)
+{
+    Unsigned<S> unsigned_result;
+    Signed<S> signed_result;
+    const auto us = static_cast<Unsigned<S>>(s), ud = static_cast<Unsigned<S>>(d);
+    const auto ss = static_cast<Signed<S>>(us), sd = static_cast<Signed<S>>(ud);
+    if constexpr (Subtract) {
+        g_cpu_run.c = __builtin_sub_overflow(ud, us, &unsigned_result);
+        g_cpu_run.v = __builtin_sub_overflow(sd, ss, &signed_result);
+    } else {
+        g_cpu_run.c = __builtin_add_overflow(ud, us, &unsigned_result);
+        g_cpu_run.v = __builtin_add_overflow(sd, ss, &signed_result);
+    }
+}
+
 // ADD and SUB: N Z V C from the operation, X := C. Extended (ADDX, SUBX,
 // NEGX): Z is only cleared, never set, so that a chain of them tests the
 // whole multi-word result.
 template <CpuSize S, bool Subtract, bool Extended>
 inline void arithmetic_flags(std::uint32_t s, std::uint32_t d, std::uint32_t r)
 {
-    const bool c = Subtract ? sub_borrow<S>(s, d, r) : add_carry<S>(s, d, r);
-    const bool v = Subtract ? sub_overflow<S>(s, d, r) : add_overflow<S>(s, d, r);
-    const bool zero = (r & cpu_size_mask<S>) == 0;
-    cpu_set_flags(r & cpu_sign_bit<S>, Extended ? cpu_flag_z() && zero : zero, v, c);
-    cpu_set_flag_x(c);
+    if constexpr (Extended) {
+        const std::uint32_t word = flag_word<S>(r);
+        g_cpu_run.n_word = word;
+        g_cpu_run.z_word |= word;
+        g_cpu_run.c = Subtract ? sub_borrow<S>(s, d, r) : add_carry<S>(s, d, r);
+        g_cpu_run.v = Subtract ? sub_overflow<S>(s, d, r) : add_overflow<S>(s, d, r);
+    } else {
+        set_nz<S>(r);
+        set_vc<S, Subtract>(s, d);
+    }
+    cpu_set_flag_x(g_cpu_run.c);
 }
 } // namespace cpu_detail
 
@@ -396,9 +454,8 @@ inline void cpu_flags_subx(std::uint32_t source, std::uint32_t destination, std:
 template <CpuSize S>
 inline void cpu_flags_compare(std::uint32_t source, std::uint32_t destination, std::uint32_t result)
 {
-    cpu_set_flags(result & cpu_sign_bit<S>, (result & cpu_size_mask<S>) == 0,
-                  cpu_detail::sub_overflow<S>(source, destination, result),
-                  cpu_detail::sub_borrow<S>(source, destination, result));
+    cpu_detail::set_nz<S>(result);
+    cpu_detail::set_vc<S, true>(source, destination);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,8 +464,8 @@ inline void cpu_flags_compare(std::uint32_t source, std::uint32_t destination, s
 
 inline std::uint32_t cpu_get_ccr()
 {
-    return static_cast<std::uint32_t>(g_cpu_core.x_flag) << 4 | static_cast<std::uint32_t>(g_cpu_run.n) << 3 |
-           static_cast<std::uint32_t>(g_cpu_run.z) << 2 | static_cast<std::uint32_t>(g_cpu_run.v) << 1 |
+    return static_cast<std::uint32_t>(g_cpu_core.x_flag) << 4 | static_cast<std::uint32_t>(cpu_flag_n()) << 3 |
+           static_cast<std::uint32_t>(cpu_flag_z()) << 2 | static_cast<std::uint32_t>(g_cpu_run.v) << 1 |
            g_cpu_run.c;
 }
 

@@ -1,5 +1,7 @@
 // The execute loop, interrupts, exceptions, mode switches, re-basing, reset
 // and the small call interface around the context.
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "cpu/core.h"
@@ -50,6 +52,18 @@ bool stopped() { return g_cpu_context.irq_request[0] & 1; }
     throw Leave{cpu_exit_halted, true, cpu_pc() | 1};
 }
 
+// The word at p in the low half, the one after it in the high half.
+inline std::uint32_t two_words(const std::uint16_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t words;
+        std::memcpy(&words, p, 4);
+        return words;
+    } else {
+        return p[0] | static_cast<std::uint32_t>(p[1]) << 16;
+    }
+}
+
 // Steps 7 and 8: fetch through the prefetch latch and dispatch. The latch
 // holds the two words that followed the last opcode; fetching at their
 // position takes the opcode and the word after it from the latch, so a
@@ -59,12 +73,11 @@ inline void run_instruction()
     CpuCoreState& core = g_cpu_core;
     core.io_touched = 0;
     const std::uint16_t* p = g_cpu_run.position;
-    const std::uint32_t fetched =
-        p == core.prefetch_addr ? core.prefetch_words : p[0] | static_cast<std::uint32_t>(p[1]) << 16;
+    const std::uint32_t fetched = p == core.prefetch_addr ? core.prefetch_words : two_words(p);
     core.fetched_words = fetched;
     ++p;
     g_cpu_run.position = p;
-    core.prefetch_words = p[0] | static_cast<std::uint32_t>(p[1]) << 16;
+    core.prefetch_words = two_words(p);
     core.prefetch_addr = p;
     const std::uint32_t opcode = fetched & 0xFFFF;
     g_cpu_dispatch_table[opcode](opcode);

@@ -48,6 +48,7 @@ TEST_F(Bus, ReadsUseTheFirstRegionThatHoldsTheAddressOrGiveAllOnes)
     put_word(0x100000, 0x5678);
     put_word(0x180000, 0x9ABC);
     put_word(0x000A, 0x0BAD);
+    put_long(0x0FFFFC, 0x13572468);
     struct Case {
         const char* behaviour;
         int size;
@@ -67,6 +68,9 @@ TEST_F(Bus, ReadsUseTheFirstRegionThatHoldsTheAddressOrGiveAllOnes)
         {"with 2 MB a user-mode word at $180000 is RAM", 2, 0x180000, true, 2, 0x9ABC},
         {"a user-mode byte read of $00000A is the RAM byte", 1, 0x00000A, true, 1, 0x0B},
         {"a supervisor word read of $00000A is the RAM word", 2, 0x00000A, false, 1, 0x0BAD},
+        {"a long just inside the end of 1 MB of RAM is RAM", 4, 0x0FFFFC, false, 1, 0x13572468},
+        {"a long at the last word of 1 MB takes its lower word from $100000", 4, 0x0FFFFE, false, 1, 0x2468FFFF},
+        {"the same in user mode", 4, 0x0FFFFE, true, 1, 0x2468FFFF},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(settings_apply_ram_size(c.ram_code));
@@ -182,6 +186,11 @@ TEST_F(Bus, ALongThatCrossesARegionsEndGoesOnAtTheNextAddress)
     EXPECT_TRUE(run([&] { value = bus_read_long(0xFF7FFE); }));
     EXPECT_EQ(value, 0xFFFFFFFFu);
     EXPECT_TRUE(g_device.accesses.empty()) << "and a long read there calls no handler";
+
+    EXPECT_TRUE(run([] { bus_write_long(0x3FFFFE, 0x5555CCCC); }))
+        << "a long at the last word of RAM writes its first word there, and its second nowhere, without a fault";
+    EXPECT_EQ(word_at(0x3FFFFE), 0x5555);
+    EXPECT_EQ(g_memory_block->rom[0], 0x0D00) << "nothing spilled past the RAM area";
 }
 
 TEST_F(Bus, TheScreenWindowIsClampedToWritableRam)

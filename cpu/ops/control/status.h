@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 
 #include "cpu/families.h"
 
@@ -154,18 +155,16 @@ void op_movem(std::uint32_t opcode)
     if constexpr (Ea == CpuEa::predec) {
         // The list runs from A7 (bit 0) down to D0 (bit 15), so memory holds
         // D0 lowest as in the other forms; An is stored as it was at the start.
-        for (unsigned bit = 0; bit < 16; ++bit) {
-            if (!(list & (1u << bit)))
-                continue;
+        for (std::uint32_t bits = list; bits; bits &= bits - 1) {
+            const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
             cpu_charge(per_register);
             address -= S;
             cpu_write<S>(address, cpu_movem_register(15 - bit));
         }
         g_cpu_context.a[reg] = address;
     } else {
-        for (unsigned bit = 0; bit < 16; ++bit) {
-            if (!(list & (1u << bit)))
-                continue;
+        for (std::uint32_t bits = list; bits; bits &= bits - 1) {
+            const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
             if constexpr (ToRegisters)
                 cpu_movem_register(bit) = cpu_sign_extend<S>(cpu_read<S>(address));
             else

@@ -5,6 +5,7 @@
 // of bits 2-0 is read.
 #pragma once
 
+#include <bit>
 #include <type_traits>
 
 #include "cpu/families.h"
@@ -120,21 +121,13 @@ void op_divide(std::uint32_t opcode)
 
 namespace logic_detail {
 
-constexpr int count_ones(std::uint32_t bits)
-{
-    int n = 0;
-    for (; bits; bits &= bits - 1)
-        ++n;
-    return n;
-}
-
 // The steps the multiplier takes: MULU one per one bit of the source,
 // MULS one per change between neighbouring bits of the source with a 0
 // appended below bit 0.
 template <bool Signed>
 constexpr int multiply_steps(std::uint32_t source)
 {
-    return count_ones(Signed ? (source ^ source << 1) & 0xFFFF : source);
+    return std::popcount(Signed ? (source ^ source << 1) & 0xFFFF : source);
 }
 
 } // namespace logic_detail

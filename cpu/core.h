@@ -285,6 +285,24 @@ inline std::uint32_t cpu_ea_address(std::uint32_t reg)
     return CpuOperand<M, size_long>(reg).address();
 }
 
+// The operand pair of ADDX, SUBX, ABCD and SBCD: Dy,Dx, or -(Ay),-(Ax)
+// when Memory. The source is read and Ay written back before the
+// destination's address is formed from Ax as it then is, so -(An),-(An)
+// works on two adjacent operands. `operation(source, destination)` sets
+// the flags and gives the result, which is written to the destination.
+template <CpuSize S, bool Memory, class Operation>
+inline void cpu_operand_pair(std::uint32_t ry, std::uint32_t rx, Operation operation)
+{
+    constexpr CpuEa form = Memory ? CpuEa::predec : CpuEa::dn;
+    const CpuOperand<form, S> source(ry);
+    const std::uint32_t s = source.read();
+    source.step();
+    const CpuOperand<form, S> destination(rx);
+    const std::uint32_t d = destination.read();
+    destination.write(operation(s, d));
+    destination.step();
+}
+
 // ---------------------------------------------------------------------------
 // Condition codes. N, Z, V and C are kept apart from SR while the core runs;
 // X lives in g_cpu_core.x_flag. One helper per flag rule.

@@ -4,40 +4,15 @@
 
 #include "machine/shifter.h"
 #include "machine_fixture.h"
+#include "recording_device.h"
 
 namespace {
-
-struct Call {
-    std::uint32_t address, value;
-    std::int32_t time;
-    bool operator==(const Call&) const = default;
-};
-std::vector<Call> g_calls;
-
-std::uint32_t recording_read(std::uint32_t address, const MemoryRegion*, std::int32_t time)
-{
-    g_calls.push_back({address, 0, time});
-    return 0x1200 + (address & 0xFF);
-}
-
-void recording_write(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t time)
-{
-    g_calls.push_back({address, value, time});
-}
 
 // The screen window's own handler, recorded.
 void recording_screen_write(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t time)
 {
-    recording_write(address, value, region, time);
+    device_write<2>(address, value, region, time);
     shifter_screen_write_word(address, value, region, time);
-}
-
-// A device that flags a bus error and charges wait cycles.
-std::uint32_t troublesome_read(std::uint32_t, const MemoryRegion*, std::int32_t)
-{
-    cpu_signal_bus_error();
-    g_cpu_core.callback_remaining -= 8;
-    return 0xABCD;
 }
 
 class Bus : public MachineTest {
@@ -45,13 +20,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        g_calls.clear();
-        define(k_body, [this](std::uint32_t) {
-            action();
-            io_touched = g_cpu_core.io_touched;
-            cpu_charge(4);
-        });
-        load(code, {k_body, fixture::k_nop});
+        g_device = RecordingDevice{};
     }
 
     // Runs `what` as one instruction; false when it raised a bus or address
@@ -59,21 +28,15 @@ protected:
     // put back as it was before the fault.
     bool run(std::function<void()> what)
     {
-        action = std::move(what);
-        const std::uint32_t sp = g_cpu_context.a[7];
-        g_cpu_context.pc = code;
-        step();
-        if (g_cpu_context.a[7] == sp)
-            return true;
-        fault_vector = g_cpu_context.pc == handler(2) ? 2 : 3;
-        fault_address = long_at(g_cpu_context.a[7] + 2);
-        g_cpu_context.a[7] = sp;
-        g_cpu_context.sr = 0x2700;
-        return false;
+        const BodyRun r = run_body([&] {
+            what();
+            io_touched = g_cpu_core.io_touched;
+        });
+        fault_vector = r.vector;
+        fault_address = r.fault_address;
+        return r.vector == 0;
     }
 
-    static constexpr std::uint16_t k_body = 0x7010;
-    std::function<void()> action;
     std::uint32_t io_touched = 0;
     int fault_vector = 0;
     std::uint32_t fault_address = 0;
@@ -139,13 +102,14 @@ TEST_F(Bus, WritesReachEveryRegionThatHoldsTheAddress)
     g_machine_memory_map.write_word_regions[memory_map_screen].handler.write = recording_screen_write;
     EXPECT_TRUE(run([] { bus_write_word(0x4000, 0xBEEF); }));
     EXPECT_EQ(word_at(0x4000), 0xBEEF);
-    EXPECT_EQ(g_calls, (std::vector<Call>{{0x4000, 0xBEEF, 0}})) << "the screen window saw the write";
+    EXPECT_EQ(g_device.accesses, (std::vector<DeviceAccess>{{'w', 2, 0x4000, 0xBEEF, 0}}))
+        << "the screen window saw the write";
     EXPECT_EQ(io_touched, 1u);
 
-    g_calls.clear();
+    g_device.accesses.clear();
     EXPECT_TRUE(run([] { bus_write_word(0x20000, 0xCAFE); }));
     EXPECT_EQ(word_at(0x20000), 0xCAFE);
-    EXPECT_TRUE(g_calls.empty()) << "outside the window only RAM";
+    EXPECT_TRUE(g_device.accesses.empty()) << "outside the window only RAM";
     EXPECT_EQ(io_touched, 0u);
 
     EXPECT_TRUE(run([] { bus_write_word(0x100000, 0x0F0F); })) << "writes below 4 MB reach RAM whatever its size";
@@ -183,17 +147,19 @@ TEST_F(Bus, WritesThatNoRegionTakesAndOddAddressesFault)
 
 TEST_F(Bus, LongsThroughAHandlerAreTwoWordCallsFourCyclesApart)
 {
-    g_machine_memory_map.read_word_regions[3].handler.read = recording_read;
-    g_machine_memory_map.write_word_regions[2].handler.write = recording_write;
+    g_machine_memory_map.read_word_regions[3].handler.read = device_read<2>;
+    g_machine_memory_map.write_word_regions[2].handler.write = device_write<2>;
     g_cpu_context.odometer = 100;
     std::uint32_t value = 0;
     EXPECT_TRUE(run([&] { value = bus_read_long(0xFF8800); }));
-    EXPECT_EQ(value, 0x12001202u);
-    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFF8800, 0, 100}, {0xFF8802, 0, 104}}));
+    EXPECT_EQ(value, 0xA500A502u) << "the device's answers to the two words";
+    EXPECT_EQ(g_device.accesses,
+              (std::vector<DeviceAccess>{{'r', 2, 0xFF8800, 0, 100}, {'r', 2, 0xFF8802, 0, 104}}));
 
-    g_calls.clear();
+    g_device.accesses.clear();
     EXPECT_TRUE(run([] { bus_write_long(0xFF8800, 0x11112222); }));
-    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFF8800, 0x1111, 104}, {0xFF8802, 0x2222, 108}}));
+    EXPECT_EQ(g_device.accesses,
+              (std::vector<DeviceAccess>{{'w', 2, 0xFF8800, 0x1111, 104}, {'w', 2, 0xFF8802, 0x2222, 108}}));
 }
 
 TEST_F(Bus, ALongThatCrossesARegionsEndGoesOnAtTheNextAddress)
@@ -207,18 +173,19 @@ TEST_F(Bus, ALongThatCrossesARegionsEndGoesOnAtTheNextAddress)
     g_machine_memory_map.write_word_regions[memory_map_screen].handler.write = recording_screen_write;
     EXPECT_TRUE(run([] { bus_write_long(0xFFFE, 0xAAAABBBB); }));
     EXPECT_EQ(long_at(0xFFFE), 0xAAAABBBBu) << "RAM holds the whole long";
-    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFFFE, 0xAAAA, 4}})) << "the window saw only its first word";
+    EXPECT_EQ(g_device.accesses, (std::vector<DeviceAccess>{{'w', 2, 0xFFFE, 0xAAAA, 4}}))
+        << "the window saw only its first word";
 
-    g_calls.clear();
-    g_machine_memory_map.read_word_regions[3].handler.read = recording_read;
-    g_machine_memory_map.write_word_regions[2].handler.write = recording_write;
+    g_device.accesses.clear();
+    g_machine_memory_map.read_word_regions[3].handler.read = device_read<2>;
+    g_machine_memory_map.write_word_regions[2].handler.write = device_write<2>;
     EXPECT_TRUE(run([] { bus_write_long(0xFF7FFE, 0x33334444); }))
         << "a long whose first word has no region writes its second, without a fault";
-    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFF8000, 0x4444, 8}}));
-    g_calls.clear();
+    EXPECT_EQ(g_device.accesses, (std::vector<DeviceAccess>{{'w', 2, 0xFF8000, 0x4444, 8}}));
+    g_device.accesses.clear();
     EXPECT_TRUE(run([&] { value = bus_read_long(0xFF7FFE); }));
     EXPECT_EQ(value, 0xFFFFFFFFu);
-    EXPECT_TRUE(g_calls.empty()) << "and a long read there calls no handler";
+    EXPECT_TRUE(g_device.accesses.empty()) << "and a long read there calls no handler";
 
     EXPECT_TRUE(run([] { bus_write_long(0x3FFFFE, 0x5555CCCC); }))
         << "a long at the last word of RAM writes its first word there, and its second nowhere, without a fault";
@@ -252,8 +219,11 @@ TEST_F(Bus, PeekAndPokeReachOneRegionAndLeaveNoFaultOrWaitBehind)
     EXPECT_EQ(cpu_peek_word(0xFF003000), 0x1234);
     EXPECT_EQ(cpu_peek_word(0x500000), -1);
 
-    g_machine_memory_map.read_word_regions[3].handler.read = troublesome_read;
-    EXPECT_EQ(cpu_peek_word(0xFF8800), 0xABCD);
+    // A device that flags a bus error and charges wait cycles.
+    g_machine_memory_map.read_word_regions[3].handler.read = device_read<2>;
+    g_device.on_read = cpu_signal_bus_error;
+    g_device.read_wait = 8;
+    EXPECT_EQ(cpu_peek_word(0xFF8800), 0xA500);
     EXPECT_EQ(g_cpu_core.bus_error_pending, 0);
     EXPECT_EQ(g_cpu_core.callback_remaining, 0);
 
@@ -262,10 +232,11 @@ TEST_F(Bus, PeekAndPokeReachOneRegionAndLeaveNoFaultOrWaitBehind)
     EXPECT_EQ(cpu_poke_byte(0xFC0000, 0x99), -1) << "ROM takes no poke";
     EXPECT_EQ(g_memory_block->rom[0], 0xFFFF);
 
-    g_machine_memory_map.write_byte_regions[memory_map_screen].handler.write = recording_write;
+    g_machine_memory_map.write_byte_regions[memory_map_screen].handler.write = device_write<1>;
+    g_device.accesses.clear();
     g_cpu_context.odometer = 40;
     EXPECT_EQ(cpu_poke_byte(0x4001, 0x77), 0);
-    EXPECT_EQ(g_calls, (std::vector<Call>{{0x4001, 0x77, 40}}));
+    EXPECT_EQ(g_device.accesses, (std::vector<DeviceAccess>{{'w', 1, 0x4001, 0x77, 40}}));
     EXPECT_EQ(byte_at(0x4001), 0) << "only the window, the first region, received it";
 }
 

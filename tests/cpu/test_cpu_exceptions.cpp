@@ -1,30 +1,21 @@
 // Exception entry, trace, interrupts, the stopped and halted states.
-#include "m68k/exception_chain.h"
+#include "m68k/exception_programs.h"
 #include "machine_fixture.h"
+#include "recording_device.h"
 
 namespace {
 
-void user_mode()
-{
-    cpu_switch_mode(false);
-}
-
-// A read handler for the I/O area that does what the test asks of a device.
-std::function<void()> g_device_action;
-std::uint32_t device_read(std::uint32_t, const MemoryRegion*, std::int32_t)
-{
-    if (g_device_action)
-        g_device_action();
-    return 0xFFFF;
-}
-
 class Exceptions : public MachineTest {
 protected:
+    // The recording device behind the I/O area does what a test asks of it
+    // when read. The test's own routines make one bare access each, with
+    // nothing fetched or charged around it (k_read_device: 8 cycles before
+    // its read, 4 after), which no 68000 instruction gives: the frames and
+    // times below are then the exception entry's alone.
     void SetUp() override
     {
         MachineTest::SetUp();
-        g_device_action = nullptr;
-        g_machine_memory_map.read_word_regions[3].handler.read = device_read;
+        attach_device();
         define(k_read_odd, [](std::uint32_t) { bus_read_word(0x3001); });
         define(k_write_rom, [](std::uint32_t) { bus_write_word(0xFC0000, 0); });
         define(k_read_wide, [](std::uint32_t) { bus_read_word(0xFF003001); });
@@ -36,8 +27,16 @@ protected:
         });
     }
 
-    static constexpr std::uint16_t k_read_odd = 0x7004, k_write_rom = 0x7005, k_read_wide = 0x7006,
-                                   k_read_vectors = 0x7007, k_read_device = 0x7008;
+    static constexpr std::uint16_t k_read_odd = 0x7F04, k_write_rom = 0x7F05, k_read_wide = 0x7F06,
+                                   k_read_vectors = 0x7F07, k_read_device = 0x7F08;
+
+    static void load_programs()
+    {
+        load_program(k_m68k_exception_programs, k_m68k_exception_programs_size, k_m68k_exception_programs_org);
+    }
+    // The places of exception_programs.s's programs.
+    static constexpr std::uint32_t k_chain = code, k_two_nops = code + 0x10, k_set_trace = code + 0x20,
+                                   k_stop = code + 0x30;
 };
 
 TEST_F(Exceptions, EachEntryStacksItsFrameAndChargesItsTime)
@@ -64,7 +63,7 @@ TEST_F(Exceptions, EachEntryStacksItsFrameAndChargesItsTime)
         {"$4AFA, TAS with a PC-relative form, is illegal", 0x4AFA, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
         {"a line-A word enters vector 10", 0xA123, 0x2015, none, 10, 0, 6, code, 0, 36, 34, 0},
         {"a line-F word enters vector 11", 0xF000, 0x2015, none, 11, 0, 6, code, 0, 36, 34, 0},
-        {"a privileged instruction in user mode stacks its own address", fixture::k_stop, 0x0015, user_mode, 8,
+        {"a privileged instruction (STOP) in user mode stacks its own address", 0x4E72, 0x0015, user_mode, 8,
          0, 6, code, 0, 36, 34, 0},
         {"TRAP #15 stacks the next instruction's address", 0x4E4F, 0x2015, none, 47, 0, 6, code + 2, 0, 36, 34,
          0},
@@ -117,9 +116,8 @@ TEST_F(Exceptions, EachEntryStacksItsFrameAndChargesItsTime)
 
 TEST_F(Exceptions, IllegalLineAAndLineFWordsStackTheirOwnAddresses)
 {
-    ASSERT_EQ(k_m68k_exception_chain_org, code);
-    for (std::uint32_t i = 0; i < k_m68k_exception_chain_size; i += 2)
-        put_word(code + i, static_cast<std::uint16_t>(k_m68k_exception_chain[i] << 8 | k_m68k_exception_chain[i + 1]));
+    ASSERT_EQ(k_m68k_exception_programs_org, code);
+    load_programs();
     put_long(4 * 4, code + 2);
     put_long(10 * 4, code + 4);
     put_long(11 * 4, code + 6);
@@ -136,19 +134,21 @@ TEST_F(Exceptions, IllegalLineAAndLineFWordsStackTheirOwnAddresses)
 
 TEST_F(Exceptions, TraceParksTheBudgetAndGivesItBackToTheHandler)
 {
-    load(code, {fixture::k_nop, fixture::k_nop});
+    load_programs();
+    g_cpu_context.pc = k_two_nops;
     g_cpu_context.sr = 0xA700;
     EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
-    EXPECT_EQ(long_at(ssp - 4), code + 2u) << "one instruction ran before the trace";
+    EXPECT_EQ(long_at(ssp - 4), k_two_nops + 2) << "one instruction ran before the trace";
     EXPECT_EQ(g_cpu_context.odometer, 100) << "the parked budget went to the untraced handler";
     EXPECT_EQ(g_cpu_context.pc, handler(9) + (100 - 4 - 36) / 2);
 }
 
 TEST_F(Exceptions, ANewlySetTraceBitTracesTheNextInstruction)
 {
-    load(code, {fixture::k_move_to_sr, 0xA700, fixture::k_nop, fixture::k_nop});
+    load_programs();
+    g_cpu_context.pc = k_set_trace;
     EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
-    EXPECT_EQ(long_at(ssp - 4), code + 6u);
+    EXPECT_EQ(long_at(ssp - 4), k_set_trace + 6) << "the NOP after MOVE to SR ran, traced";
     EXPECT_EQ(word_at(ssp - 6), 0xA700);
     EXPECT_EQ(g_cpu_context.odometer, 100);
 }
@@ -157,7 +157,7 @@ TEST_F(Exceptions, AnInterruptFromADeviceIsTakenRightAfterTheInstruction)
 {
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.sr = 0x2000;
-    g_device_action = [] { EXPECT_EQ(cpu_raise_interrupt(5, -1), 0); };
+    g_device.on_read = [] { EXPECT_EQ(cpu_raise_interrupt(5, -1), 0); };
     EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
     EXPECT_EQ(long_at(ssp - 4), code + 2u) << "the instruction completed first";
     EXPECT_EQ(g_cpu_context.odometer, 100) << "the slice went on with its budget";
@@ -168,7 +168,7 @@ TEST_F(Exceptions, TraceAndInterruptAtOneSliceEndStackTheInterruptOnTop)
 {
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.sr = 0xA000;
-    g_device_action = [] { cpu_raise_interrupt(5, -1); };
+    g_device.on_read = [] { cpu_raise_interrupt(5, -1); };
     EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
     EXPECT_EQ(long_at(ssp - 4), code + 2u) << "the trace frame";
     EXPECT_EQ(long_at(ssp - 10), handler(9)) << "the interrupt frame, so its handler runs first";
@@ -180,7 +180,7 @@ TEST_F(Exceptions, ReleasingTheTimesliceEndsItAfterTheInstructionWithAnExactOdom
 {
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.odometer = 1000;
-    g_device_action = [] {
+    g_device.on_read = [] {
         EXPECT_EQ(cpu_read_odometer(), 1008);
         EXPECT_EQ(cpu_read_pc(), code + 2);
         cpu_release_timeslice();
@@ -195,7 +195,7 @@ TEST_F(Exceptions, TrippingTheOdometerInsideADeviceRestartsItThere)
     load(code, {k_read_device, fixture::k_nop});
     g_cpu_context.odometer = 500;
     std::int32_t tripped = 0;
-    g_device_action = [&] { tripped = cpu_trip_odometer(); };
+    g_device.on_read = [&] { tripped = cpu_trip_odometer(); };
     EXPECT_EQ(cpu_execute(16), cpu_exit_budget_used);
     EXPECT_EQ(tripped, 508);
     EXPECT_EQ(g_cpu_context.odometer, 8) << "the 4 cycles after the access and the NOP's 4";
@@ -215,7 +215,8 @@ TEST_F(Exceptions, RaisingAPendingLevelAgainKeepsTheFirstVector)
 
 TEST_F(Exceptions, StopWaitsForAQueuedLevelAboveTheMask)
 {
-    load(code, {fixture::k_stop, 0x2300, fixture::k_nop});
+    load_programs();
+    g_cpu_context.pc = k_stop;
     ASSERT_EQ(cpu_raise_interrupt(2, -1), 0);
     EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
     EXPECT_EQ(g_cpu_context.sr, 0x2300);
@@ -228,7 +229,7 @@ TEST_F(Exceptions, StopWaitsForAQueuedLevelAboveTheMask)
     EXPECT_EQ(cpu_raise_interrupt(4, -1), 0);
     EXPECT_EQ(g_cpu_context.irq_request[0] & 1, 0);
     EXPECT_EQ(cpu_execute(60), cpu_exit_budget_used);
-    EXPECT_EQ(long_at(ssp - 4), code + 4u) << "the interrupt returns after STOP's immediate";
+    EXPECT_EQ(long_at(ssp - 4), k_stop + 4) << "the interrupt returns after STOP's immediate";
     EXPECT_EQ(g_cpu_context.sr & 0x0700, 0x0400);
     EXPECT_EQ(g_cpu_context.irq_request[0], 1 << 2) << "level 2 still waits";
 }

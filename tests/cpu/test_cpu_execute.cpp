@@ -2,14 +2,10 @@
 // pairing credit, budgets, changes of the PC and the reset.
 #include <vector>
 
+#include "m68k/execute_programs.h"
 #include "machine_fixture.h"
 
 namespace {
-
-using Regs = std::vector<std::pair<int, std::uint32_t>>;        // 0-7 D0-D7, 8-15 A0-A7
-using Words = std::vector<std::pair<std::uint32_t, std::uint16_t>>; // address, word
-
-std::uint32_t& reg(int n) { return n < 8 ? g_cpu_context.d[n] : g_cpu_context.a[n - 8]; }
 
 struct EaCase {
     const char* behaviour;
@@ -66,15 +62,11 @@ TEST_F(AddressingForms, EachFormAddressesAndStepsAsThe68000Does)
     for (const EaCase& c : cases) {
         SetUp();
         load(code, c.program);
-        for (const auto& [n, v] : c.regs)
-            reg(n) = v;
-        for (const auto& [address, w] : c.memory)
-            put_word(address, w);
+        set_registers(c.regs);
+        put_words(c.memory);
         step();
-        for (const auto& [n, v] : c.expect_regs)
-            EXPECT_EQ(reg(n), v) << c.behaviour << ": register " << n;
-        for (const auto& [address, w] : c.expect_memory)
-            EXPECT_EQ(word_at(address), w) << c.behaviour << ": word at " << std::hex << address;
+        expect_registers(c.expect_regs, c.behaviour);
+        expect_words(c.expect_memory, c.behaviour);
         EXPECT_EQ(g_cpu_context.pc, code + 2 * c.program.size()) << c.behaviour;
         TearDown();
     }
@@ -87,7 +79,7 @@ TEST_F(PrefetchLatch, AOneWordInstructionDoesNotSeeItsOwnWriteToTheNextWords)
     // MOVE.W D0,(A0) or MOVE.W D0,(xxx).W writes `new_word` over the word
     // at `target`; the next instruction reports the opcode that ran and the
     // extension word it was fetched with and reads.
-    const std::uint16_t marker_old = 0x7001, marker_new = 0x7002;
+    const std::uint16_t marker_old = 0x7F01, marker_new = 0x7F02;
     std::uint32_t ran = 0, latched = 0, read = 0;
     const auto define_markers = [&] {
         for (const std::uint16_t marker : {marker_old, marker_new})
@@ -136,7 +128,8 @@ using PairingCredit = MachineTest;
 
 TEST_F(PairingCredit, IsTakenBackSetClearedOrLeftByEachInstruction)
 {
-    using namespace fixture;
+    using fixture::k_exg, fixture::k_nop;
+    constexpr std::uint16_t k_add = 0xD240; // ADD.W D0,D1: 4 cycles, the credit left as it was
     struct Case {
         const char* behaviour;
         std::vector<std::uint16_t> program;
@@ -144,11 +137,11 @@ TEST_F(PairingCredit, IsTakenBackSetClearedOrLeftByEachInstruction)
         std::uint32_t credit_after;
     };
     const Case cases[] = {
-        {"EXG then MOVE.W -(A0),D0 costs 8 + 8", {k_pairing, 0x3020}, 16, 0},
-        {"an instruction that leaves the credit passes it on", {k_pairing, k_credit_keeper, 0x3220}, 20, 0},
-        {"NOP clears the credit", {k_pairing, k_nop, 0x3220}, 24, 0},
-        {"MOVE.W (A0),D0 discards the credit", {k_pairing, 0x3010}, 16, 0},
-        {"the credit waits for the next instruction", {k_credit_keeper, k_pairing}, 12, 4},
+        {"EXG then MOVE.W -(A0),D0 costs 8 + 8", {k_exg, 0x3020}, 16, 0},
+        {"an instruction that leaves the credit passes it on", {k_exg, k_add, 0x3220}, 20, 0},
+        {"NOP clears the credit", {k_exg, k_nop, 0x3220}, 24, 0},
+        {"MOVE.W (A0),D0 discards the credit", {k_exg, 0x3010}, 16, 0},
+        {"the credit waits for the next instruction", {k_add, k_exg}, 12, 4},
         {"without a credit MOVE.W -(A0),D0 costs 12", {k_nop, 0x3020}, 16, 0},
     };
     for (const Case& c : cases) {
@@ -192,17 +185,27 @@ TEST_F(Budget, TheFirstInstructionRunsWhateverTheBudgetAndOverrunsCountInFull)
     }
 }
 
-using ProgramCounter = MachineTest;
+class ProgramCounter : public MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        load_program(k_m68k_execute_programs, k_m68k_execute_programs_size, k_m68k_execute_programs_org);
+    }
+    // The places of execute_programs.s's programs.
+    static constexpr std::uint32_t k_far_jump = code, k_jump_nowhere = code + 0x10, k_odd_jump = code + 0x20;
+};
 
 TEST_F(ProgramCounter, KeepsAnUpperByteThroughTheFetchWindow)
 {
+    ASSERT_EQ(k_m68k_execute_programs_org, code);
     std::uint32_t seen = 0;
-    define(0x7003, [&](std::uint32_t) {
+    define(0x7F03, [&](std::uint32_t) {
         seen = cpu_pc();
         cpu_charge(4);
     });
-    load(code, {fixture::k_jump, 0xFF00, 0x2000});
-    put_word(0x2000, 0x7003);
+    g_cpu_context.pc = k_far_jump;
+    put_word(0x2000, 0x7F03);
     step(2);
     EXPECT_EQ(seen, 0xFF002002u);
     EXPECT_EQ(g_cpu_context.pc, 0xFF002002u);
@@ -211,7 +214,7 @@ TEST_F(ProgramCounter, KeepsAnUpperByteThroughTheFetchWindow)
 
 TEST_F(ProgramCounter, AJumpWhereNoFetchRegionLiesEndsTheSliceThenEveryCall)
 {
-    load(code, {fixture::k_jump, 0x00F0, 0x0000, fixture::k_nop});
+    g_cpu_context.pc = k_jump_nowhere;
     EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
     EXPECT_EQ(g_cpu_context.pc, 0xF00000u);
     EXPECT_EQ(g_cpu_context.odometer, 12) << "only the jump's cycles count";
@@ -222,7 +225,7 @@ TEST_F(ProgramCounter, AJumpWhereNoFetchRegionLiesEndsTheSliceThenEveryCall)
 
 TEST_F(ProgramCounter, AJumpToAnOddAddressRaisesTheAddressErrorThere)
 {
-    load(code, {fixture::k_jump, 0x0000, 0x2001});
+    g_cpu_context.pc = k_odd_jump;
     EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
     const std::uint32_t sp = g_cpu_context.a[7];
     EXPECT_EQ(sp, ssp - 14);
@@ -280,13 +283,13 @@ TEST_F(Reset, ReadsStackAndPcFromAddressZeroAndForgetsInterrupts)
     EXPECT_EQ(cpu_execute(4), cpu_exit_halted);
 
     std::int32_t inside = 0;
-    define(0x7003, [&](std::uint32_t) {
+    define(0x7F03, [&](std::uint32_t) {
         inside = cpu_reset();
         cpu_charge(4);
     });
     put_long(4, code);
     ASSERT_EQ(cpu_reset(), 0);
-    load(code, {0x7003});
+    load(code, {0x7F03});
     step();
     EXPECT_EQ(inside, 1) << "refused while executing";
 
@@ -296,12 +299,14 @@ TEST_F(Reset, ReadsStackAndPcFromAddressZeroAndForgetsInterrupts)
 
 TEST_F(Reset, TheResetInstructionWithoutAHookReturnsItsAddress)
 {
-    load(code, {fixture::k_nop, fixture::k_reset});
+    load_program(k_m68k_execute_programs, k_m68k_execute_programs_size, k_m68k_execute_programs_org);
+    const std::uint32_t start = k_m68k_execute_programs_org + 0x30, reset = start + 2; // nop; reset
+    g_cpu_context.pc = start;
     g_cpu_context.reset_hook = nullptr;
-    EXPECT_EQ(cpu_execute(100), code + 2);
-    EXPECT_EQ(g_cpu_context.pc, code + 2);
+    EXPECT_EQ(cpu_execute(100), reset);
+    EXPECT_EQ(g_cpu_context.pc, reset);
     EXPECT_EQ(g_cpu_context.odometer, 4) << "RESET charges nothing";
-    EXPECT_EQ(cpu_execute(100), code + 2) << "the next call meets it again";
+    EXPECT_EQ(cpu_execute(100), reset) << "the next call meets it again";
 
     static int calls;
     calls = 0;

@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "m68k/arith_multiword.h"
-#include "machine_fixture.h"
+#include "tests/cpu/machine_fixture.h"
+#include "tests/cpu/recording_device.h"
 
 namespace {
 
-using Regs = std::vector<std::pair<int, std::uint32_t>>;            // 0-7 D0-D7, 8-15 A0-A7
-using Words = std::vector<std::pair<std::uint32_t, std::uint16_t>>; // address, word
-
-std::uint32_t& reg(int n) { return n < 8 ? g_cpu_context.d[n] : g_cpu_context.a[n - 8]; }
-
 constexpr int A0 = 8, A1 = 9, A2 = 10, A6 = 14, A7 = 15;
-// Condition codes as SR holds them.
-constexpr std::uint16_t X = 0x10, N = 0x08, Z = 0x04, V = 0x02, C = 0x01;
 
 using Arith = MachineTest;
 
@@ -94,17 +88,13 @@ TEST_F(Arith, OperationsGiveTheirResultsFlagsAndFaults)
     for (const OperationCase& c : cases) {
         SetUp();
         load(code, c.program);
-        for (const auto& [n, v] : c.regs)
-            reg(n) = v;
-        for (const auto& [address, w] : c.memory)
-            put_word(address, w);
+        set_registers(c.regs);
+        put_words(c.memory);
         g_cpu_context.sr = 0x2700 | c.ccr;
         g_cpu_core.last_cycles = 999;
         const std::int32_t cycles = step();
-        for (const auto& [n, v] : c.expect_regs)
-            EXPECT_EQ(reg(n), v) << c.behaviour << ": register " << n;
-        for (const auto& [address, w] : c.expect_memory)
-            EXPECT_EQ(word_at(address), w) << c.behaviour << ": word at " << std::hex << address;
+        expect_registers(c.expect_regs, c.behaviour);
+        expect_words(c.expect_memory, c.behaviour);
         EXPECT_EQ(g_cpu_context.sr & 0x1F, c.expect_ccr) << c.behaviour;
         if (c.vector) {
             EXPECT_EQ(g_cpu_context.pc, handler(c.vector)) << c.behaviour;
@@ -133,7 +123,7 @@ struct TimingCase {
 
 TEST_F(Arith, EachFormChargesItsTimeStoresItAndSetsOrLeavesTheCredit)
 {
-    const std::uint16_t exg = fixture::k_pairing;
+    const std::uint16_t exg = fixture::k_exg;
     const TimingCase cases[] = {
         // The split charge: the <ea>,Dn forms store the exact time ...
         {"SUB.L -(A1),D0 charges 20 and stores 16", {0x90A1}, 1, 20, 16, 0},
@@ -189,32 +179,9 @@ TEST_F(Arith, ATakenBneWAfterCmpLGetsTheCreditBack)
     reg(0) = 1;
     reg(1) = 2;
     const std::int32_t cycles = step(2);
-    if (g_cpu_context.pc == handler(4))
-        GTEST_SKIP() << "Bcc.W is still the illegal-instruction placeholder";
     EXPECT_EQ(g_cpu_context.pc, code + 8);
     EXPECT_EQ(cycles, 8 + 8) << "the branch's 12 less the 4 of credit";
     EXPECT_EQ(g_cpu_core.pair_credit, 0u);
-}
-
-// A device in the I/O area that records when in the instruction it is read
-// and written.
-struct Access {
-    bool write;
-    std::uint32_t address;
-    std::int32_t time;
-    bool operator==(const Access&) const = default;
-};
-std::vector<Access> g_accesses;
-
-std::uint32_t device_read(std::uint32_t address, const MemoryRegion*, std::int32_t time)
-{
-    g_accesses.push_back({false, address, time});
-    return 0x0101;
-}
-
-void device_write(std::uint32_t address, std::uint32_t, const MemoryRegion*, std::int32_t time)
-{
-    g_accesses.push_back({true, address, time});
 }
 
 TEST_F(Arith, ADeviceSeesEachAccessAfterWhatWasChargedBeforeIt)
@@ -223,37 +190,34 @@ TEST_F(Arith, ADeviceSeesEachAccessAfterWhatWasChargedBeforeIt)
     struct Case {
         const char* behaviour;
         std::vector<std::uint16_t> program;
-        std::vector<Access> accesses;
+        std::vector<DeviceAccess> accesses; // times from the instruction's start
         std::int32_t cycles;
     };
     const Case cases[] = {
-        {"ADD.W D0,(A0) reads and writes 8 cycles in", {0xD150}, {{false, dev, 8}, {true, dev, 8}}, 12},
+        {"ADD.W D0,(A0) reads and writes 8 cycles in", {0xD150}, {{'r', 2, dev, 0, 8}, {'w', 2, dev, 0xA500, 8}}, 12},
         {"ADD.L D0,(A0) makes each second word 4 cycles after the first",
          {0xD190},
-         {{false, dev, 12}, {false, dev + 2, 16}, {true, dev, 12}, {true, dev + 2, 16}},
+         {{'r', 2, dev, 0, 12}, {'r', 2, dev + 2, 0, 16}, {'w', 2, dev, 0xA500, 12}, {'w', 2, dev + 2, 0xA502, 16}},
          20},
         {"EOR.W D0,(2,A0) reads and writes 12 cycles in", {0xB168, 0x0002},
-         {{false, dev + 2, 12}, {true, dev + 2, 12}}, 16},
-        {"SUB.W (A0),D0 reads 4 cycles in", {0x9050}, {{false, dev, 4}}, 8},
-        {"CMP.W -(A0),D0 reads 8 cycles in", {0xB060}, {{false, dev - 2, 8}}, 12},
-        {"ADDA.W (A0),A1 reads at the instruction's start", {0xD2D0}, {{false, dev, 0}}, 12},
+         {{'r', 2, dev + 2, 0, 12}, {'w', 2, dev + 2, 0xA502, 12}}, 16},
+        {"SUB.W (A0),D0 reads 4 cycles in", {0x9050}, {{'r', 2, dev, 0, 4}}, 8},
+        {"CMP.W -(A0),D0 reads 8 cycles in", {0xB060}, {{'r', 2, dev - 2, 0, 8}}, 12},
+        {"ADDA.W (A0),A1 reads at the instruction's start", {0xD2D0}, {{'r', 2, dev, 0, 0}}, 12},
         {"SUBX.W -(A0),-(A1) makes all three accesses at the start", {0x9348},
-         {{false, dev - 2, 0}, {false, dev + 0x0E, 0}, {true, dev + 0x0E, 0}}, 20},
-        {"CMPM.W (A0)+,(A1)+ reads both at the start", {0xB348}, {{false, dev, 0}, {false, dev + 0x10, 0}}, 12},
+         {{'r', 2, dev - 2, 0, 0}, {'r', 2, dev + 0x0E, 0, 0}, {'w', 2, dev + 0x0E, 0xFF10, 0}}, 20},
+        {"CMPM.W (A0)+,(A1)+ reads both at the start", {0xB348}, {{'r', 2, dev, 0, 0}, {'r', 2, dev + 0x10, 0, 0}}, 12},
     };
     for (const Case& c : cases) {
         SetUp();
-        g_machine_memory_map.read_word_regions[3].handler.read = device_read;
-        g_machine_memory_map.write_word_regions[2].handler.write = device_write;
-        g_accesses.clear();
+        attach_device();
         load(code, c.program);
         reg(A0) = dev;
         reg(A1) = dev + 0x10;
         g_cpu_context.odometer = 1000;
+        g_device.start = 1000;
         EXPECT_EQ(step(), c.cycles) << c.behaviour;
-        for (Access& a : g_accesses)
-            a.time -= 1000;
-        EXPECT_EQ(g_accesses, c.accesses) << c.behaviour;
+        EXPECT_EQ(g_device.accesses, c.accesses) << c.behaviour;
         TearDown();
     }
 }
@@ -296,8 +260,7 @@ TEST_F(Arith, TheUndefinedWordsOfTheLinesRaiseTheIllegalInstructionException)
 TEST_F(Arith, AMultiWordSumAndDifferenceCarryAndBorrowFromWordToWord)
 {
     ASSERT_EQ(k_m68k_arith_multiword_org, code);
-    for (std::uint32_t i = 0; i < k_m68k_arith_multiword_size; i += 2)
-        put_word(code + i, static_cast<std::uint16_t>(k_m68k_arith_multiword[i] << 8 | k_m68k_arith_multiword[i + 1]));
+    load_program(k_m68k_arith_multiword, k_m68k_arith_multiword_size, k_m68k_arith_multiword_org);
     const std::uint32_t difference = code + k_m68k_arith_multiword_size - 24;
 
     EXPECT_EQ(cpu_execute(400), cpu_exit_budget_used);

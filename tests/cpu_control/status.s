@@ -32,7 +32,7 @@ target: .word   0x7000
         .org    12 * 32
         move.w  #0x0700,%sr     | S cleared: user mode from here on
         pea     (%a0)           | onto the user stack
-        .word   0x7000          | the test machine's filler
+        nop                     | not reached
         .org    13 * 32
         move.w  #0x2300,%sr     | lowers the mask below a pending level 5
         nop

@@ -1,8 +1,7 @@
 // The test machine for LEA, PEA, CHK, the status-register moves, MOVEM,
-// ADDQ and SUBQ: the machine with the emulator's own MOVE to SR in place of
-// its stand-in, the recording device of the instruction tables behind the
-// I/O area, and one assembled program of 32-byte slots (slot n at the
-// origin + n * 32), each a case that runs alone.
+// ADDQ and SUBQ: the recording device behind the I/O area, and one
+// assembled program of 32-byte slots (slot n at the origin + n * 32), each
+// a case that runs alone.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +9,7 @@
 #include <functional>
 #include <span>
 
-#include "cpu/memory.h"
-#include "cpu/ops/control/status.h"
 #include "instruction_table.h"
-
-// What an instruction does with a pairing credit that was pending before it.
-enum class Credit { cleared, left };
 
 // The instruction in one slot: it runs alone (a budget of 4).
 struct SlotCase {
@@ -24,7 +18,7 @@ struct SlotCase {
     std::function<void()> setup; // registers and memory before
     std::int32_t cycles;         // charged
     std::int32_t last_cycles;    // stored; SlotMachine::unchanged when the instruction stores none
-    Credit credit;
+    Credit credit;               // left or cleared
     std::function<void()> verify; // registers and memory after
 };
 
@@ -37,13 +31,8 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        g_cpu_dispatch_table[fixture::k_move_to_sr] = &op_move_to_sr<CpuEa::imm>;
-        g_machine_memory_map.read_word_regions[3].handler.read = device_read;
-        g_machine_memory_map.write_word_regions[2].handler.write = device_write;
-        g_accesses.clear();
-        for (std::size_t i = 0; i + 1 < program_.size(); i += 2)
-            put_word(org_ + static_cast<std::uint32_t>(i),
-                     static_cast<std::uint16_t>(program_[i] << 8 | program_[i + 1]));
+        attach_device();
+        load_program(program_.data(), program_.size(), org_);
     }
 
     std::uint32_t slot(unsigned n) const { return org_ + n * 32; }
@@ -53,9 +42,9 @@ protected:
     static std::int32_t run_from(std::uint32_t pc, std::int32_t budget)
     {
         g_cpu_context.pc = pc;
-        g_started = g_cpu_context.odometer;
+        g_device.start = g_cpu_context.odometer;
         EXPECT_EQ(cpu_execute(budget), cpu_exit_budget_used);
-        return g_cpu_context.odometer - g_started;
+        return g_cpu_context.odometer - g_device.start;
     }
 
     // Each case on a fresh machine: a pairing credit of 4 pending and
@@ -77,8 +66,6 @@ protected:
             TearDown();
         }
     }
-
-    static void user_mode() { cpu_switch_mode(false); }
 
 private:
     std::span<const std::uint8_t> program_;

@@ -46,10 +46,10 @@ TEST_F(BitOperations, AWriteThatFaultsKeepsWhatWentBefore)
 {
     const InstructionCase cases[] = {
         {"BSET #0,(A0)+ on ROM keeps the Z of the byte read, and A0", {0x08D8, 0x0000}, // bset #0,(a0)+
-         {.a0 = 0xFC0000, .sr = S | Z}, {.a0 = 0xFC0000, .a7 = k_ssp - 14}, 56, -1, true, handler(2)},
+         {.a0 = 0xFC0000, .sr = S | Z}, {.a0 = 0xFC0000, .a7 = ssp - 14}, 56, -1, true, handler(2)},
         {"MOVEP.L keeps the bytes written before the one that faults", {0x01C8, 0x0000}, // movep.l d0,(0,a0)
          {.d0 = 0x11223344, .a0 = 0x3FFFFD, .mem_at = 0x3FFFFC},
-         {.d0 = 0x11223344, .a0 = 0x3FFFFD, .a7 = k_ssp - 14, .mem = 0x00110022, .mem_at = 0x3FFFFC}, 56, -1,
+         {.d0 = 0x11223344, .a0 = 0x3FFFFD, .a7 = ssp - 14, .mem = 0x00110022, .mem_at = 0x3FFFFC}, 56, -1,
          true, handler(2)},
     };
     run_cases(cases);
@@ -59,12 +59,12 @@ TEST_F(BitOperations, ADeviceSeesByteAccessesAsTheInstructionBegins)
 {
     const DeviceCase cases[] = {
         {"BCHG #0,(An) reads the byte and writes it back changed", {0x0850, 0x0000},
-         0, {{'r', k_device, 0, 0}, {'w', k_device, 0x43, 0}}},
+         0, {{'r', 1, k_device, 0, 0}, {'w', 1, k_device, 0x43, 0}}},
         {"MOVEP.L writes a byte at every second address", {0x01C8, 0x0001}, 0x11223344, // movep.l d0,(1,a0)
-         {{'w', k_device + 1, 0x11, 0}, {'w', k_device + 3, 0x22, 0}, {'w', k_device + 5, 0x33, 0},
-          {'w', k_device + 7, 0x44, 0}}},
+         {{'w', 1, k_device + 1, 0x11, 0}, {'w', 1, k_device + 3, 0x22, 0}, {'w', 1, k_device + 5, 0x33, 0},
+          {'w', 1, k_device + 7, 0x44, 0}}},
         {"MOVEP.W reads a byte at every second address", {0x0308, 0x0000}, 0, // movep.w (0,a0),d1
-         {{'r', k_device, 0, 0}, {'r', k_device + 2, 0, 0}}},
+         {{'r', 1, k_device, 0, 0}, {'r', 1, k_device + 2, 0, 0}}},
     };
     run_device_cases(cases);
 }

@@ -1,11 +1,11 @@
 // Bcc, BRA and BSR: targets, cycles, the short branch's refund and the word
 // branch's credit, the prefetched displacement.
-#include "control_fixture.h"
 #include "m68k/control_branch_timing.h"
+#include "tests/cpu/step_cases.h"
 
 namespace {
 
-using namespace control;
+using ControlTest = StepTest;
 
 TEST_F(ControlTest, BranchFormsChargeAndPairAsThe68000Does)
 {

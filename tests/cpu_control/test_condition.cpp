@@ -1,11 +1,12 @@
 // The sixteen condition tests, and Scc and DBcc.
 #include <string>
 
-#include "control_fixture.h"
+#include "tests/cpu/recording_device.h"
+#include "tests/cpu/step_cases.h"
 
 namespace {
 
-using namespace control;
+using ControlTest = StepTest;
 
 // Where each condition holds: bit i of its mask for the flags i = NZVC as
 // they lie in the CCR (N bit 3, Z bit 2, V bit 1, C bit 0).
@@ -109,30 +110,15 @@ TEST_F(ControlTest, SccAndDbccForms)
     });
 }
 
-// A device at $FF8800 that records its accesses and takes 4 wait cycles
-// to answer a read.
-std::vector<std::pair<char, std::int32_t>> g_accesses;
-std::uint32_t device_read(std::uint32_t, const MemoryRegion*, std::int32_t time)
-{
-    g_accesses.push_back({'r', time});
-    g_cpu_core.callback_remaining -= 4;
-    return 0x12;
-}
-void device_write(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t time)
-{
-    g_accesses.push_back({value == 0xFF ? 'w' : '?', time});
-}
-
 TEST_F(ControlTest, SccReadsAnIoRegisterBeforeWritingIt)
 {
-    g_accesses.clear();
-    g_machine_memory_map.read_byte_regions[3].handler.read = device_read;
-    g_machine_memory_map.write_byte_regions[2].handler.write = device_write;
+    attach_device();
+    g_device.read_wait = 4;
     load(code, {0x50F8, 0x8800}); // ST $FFFF8800.W
     g_cpu_context.odometer = 100;
     EXPECT_EQ(step(), 20) << "16, and the read's wait";
-    const std::vector<std::pair<char, std::int32_t>> expected = {{'r', 100}, {'w', 104}};
-    EXPECT_EQ(g_accesses, expected) << "both at the instruction's start, the write later by the wait";
+    const std::vector<DeviceAccess> expected = {{'r', 1, 0xFF8800, 0, 100}, {'w', 1, 0xFF8800, 0xFF, 104}};
+    EXPECT_EQ(g_device.accesses, expected) << "both at the instruction's start, the write later by the wait";
 }
 
 } // namespace

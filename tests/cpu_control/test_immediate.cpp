@@ -1,6 +1,6 @@
 // ORI, ANDI, SUBI, ADDI, EORI and CMPI, and their CCR and SR forms.
-#include "m68k/sr_changes.h"
 #include "instruction_table.h"
+#include "m68k/sr_changes.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST_F(Immediate, ResultsFlagsTimesAndCredit)
          {.sr = S | C}, 20, 20, true},
         {"ORI to SR keeps bits 14, 12 and 11 at 0", {0x007C, 0x5800}, {}, {}, 20, 20, true},
         {"ANDI to SR that clears S switches to the user stack and map", {0x027C, 0xDFFF}, {},
-         {.a7 = k_usp, .asp = k_ssp, .sr = 0x0700}, 20, 20, true},
+         {.a7 = usp, .asp = ssp, .sr = 0x0700}, 20, 20, true},
     };
     run_cases(cases);
 }
@@ -68,8 +68,8 @@ TEST_F(Immediate, ReadModifyWriteReachesADeviceAsTheInstructionBegins)
 {
     const DeviceCase cases[] = {
         {"ADDI.B reads the register and writes the sum back", {0x0610, 0x0001}, 0, // addi.b #1,(a0)
-         {{'r', k_device, 0, 0}, {'w', k_device, 0x43, 0}}},
-        {"CMPI.W only reads", {0x0C50, 0x0000}, 0, {{'r', k_device, 0, 0}}},
+         {{'r', 1, k_device, 0, 0}, {'w', 1, k_device, 0x43, 0}}},
+        {"CMPI.W only reads", {0x0C50, 0x0000}, 0, {{'r', 2, k_device, 0, 0}}},
     };
     run_device_cases(cases);
 }
@@ -96,14 +96,8 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        load(k_m68k_sr_changes_org, std::span<const std::uint8_t>(k_m68k_sr_changes, k_m68k_sr_changes_size));
+        load_program(k_m68k_sr_changes, k_m68k_sr_changes_size, k_m68k_sr_changes_org);
     }
-    static void load(std::uint32_t address, std::span<const std::uint8_t> bytes)
-    {
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            put_byte(address + static_cast<std::uint32_t>(i), bytes[i]);
-    }
-    using MachineTest::load;
     // The snippets' places in sr_changes.s.
     static constexpr std::uint32_t k_unmask = 0x00, k_trace = 0x10;
 };

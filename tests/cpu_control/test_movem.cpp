@@ -65,7 +65,7 @@ TEST_F(Movem, TransfersCountBaseRegistersAndTimes)
          Credit::cleared,
          [&] {
              EXPECT_EQ(ctx.a[0], k_device);
-             EXPECT_TRUE(g_accesses.empty());
+             EXPECT_TRUE(g_device.accesses.empty());
          }},
         {"MOVEM.L (d8,An,Xn) takes 18 plus 16, charged 36, and leaves the credit", 10,
          [&] { ctx.a[0] = 0x3000, ctx.d[1] = 0x10, put_long(0x3018, 5), put_long(0x301C, 6); }, 20 + 16, 18,
@@ -81,8 +81,8 @@ TEST_F(Movem, TransfersCountBaseRegistersAndTimes)
          Credit::left,
          [&] {
              EXPECT_EQ(ctx.pc, handler(2)) << "nothing takes a write below the I/O area";
-             const std::vector<Access> written = {{'w', 0xFF8000, 0x3333, 8}, {'w', 0xFF8002, 0x4444, 12}};
-             EXPECT_EQ(g_accesses, written);
+             const std::vector<DeviceAccess> written = {{'w', 2, 0xFF8000, 0x3333, 8}, {'w', 2, 0xFF8002, 0x4444, 12}};
+             EXPECT_EQ(g_device.accesses, written);
              EXPECT_EQ(ctx.a[0], 0xFF8004u);
          }},
     };
@@ -95,16 +95,22 @@ TEST_F(Movem, EachRegisterReachesTheBusAtItsOwnTime)
         const char* behaviour;
         unsigned program_slot;
         std::uint32_t a0;
-        std::vector<Access> accesses; // times from the instruction's start
+        std::vector<DeviceAccess> accesses; // times from the instruction's start
     };
     constexpr std::uint32_t io = k_device;
     const Case cases[] = {
         {"MOVEM.L D0-D1,(A0) writes D0 at the start and D1 8 cycles later", 0, io,
-         {{'w', io, 0x1111, 0}, {'w', io + 2, 0x2222, 4}, {'w', io + 4, 0x3333, 8}, {'w', io + 6, 0x4444, 12}}},
+         {{'w', 2, io, 0x1111, 0},
+          {'w', 2, io + 2, 0x2222, 4},
+          {'w', 2, io + 4, 0x3333, 8},
+          {'w', 2, io + 6, 0x4444, 12}}},
         {"MOVEM.L D0-D1,-(A0) writes D1 8 cycles after the start and D0 16 after it", 1, io + 8,
-         {{'w', io + 4, 0x3333, 8}, {'w', io + 6, 0x4444, 12}, {'w', io, 0x1111, 16}, {'w', io + 2, 0x2222, 20}}},
+         {{'w', 2, io + 4, 0x3333, 8},
+          {'w', 2, io + 6, 0x4444, 12},
+          {'w', 2, io, 0x1111, 16},
+          {'w', 2, io + 2, 0x2222, 20}}},
         {"MOVEM.W (A0)+,D0-D2 reads a word every 4 cycles from the start", 2, io,
-         {{'r', io, 0, 0}, {'r', io + 2, 0, 4}, {'r', io + 4, 0, 8}}},
+         {{'r', 2, io, 0, 0}, {'r', 2, io + 2, 0, 4}, {'r', 2, io + 4, 0, 8}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -113,7 +119,7 @@ TEST_F(Movem, EachRegisterReachesTheBusAtItsOwnTime)
         g_cpu_context.d[0] = 0x11112222;
         g_cpu_context.d[1] = 0x33334444;
         EXPECT_EQ(run_from(slot(c.program_slot), 4), 24) << "the base count comes after the transfers";
-        EXPECT_EQ(g_accesses, c.accesses);
+        EXPECT_EQ(g_device.accesses, c.accesses);
         TearDown();
     }
 }

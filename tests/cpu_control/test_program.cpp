@@ -1,12 +1,12 @@
 // Program control and system instructions: traps and the illegal words,
 // LINK and UNLK, the USP moves, NOP, RESET, STOP, RTE, RTS, RTR, JMP, JSR.
-#include "control_fixture.h"
 #include "m68k/control_exceptions.h"
 #include "m68k/control_subroutines.h"
+#include "tests/cpu/step_cases.h"
 
 namespace {
 
-using namespace control;
+using ControlTest = StepTest;
 
 TEST_F(ControlTest, TrapsAndUndefinedWordsEnterTheirVectors)
 {

@@ -79,13 +79,13 @@ TEST_F(Quick, ALongOnAnIoRegisterIsTwoWordReadsThenTwoWordWritesFromTheStart)
 {
     g_cpu_context.a[0] = k_device; // the device reads $A542 and $A544 there
     EXPECT_EQ(run_from(slot(10), 4), 20);
-    const std::vector<Access> expected = {
-        {'r', k_device, 0, 0},
-        {'r', k_device + 2, 0, 4},
-        {'w', k_device, 0xA542, 0},
-        {'w', k_device + 2, 0xA545, 4},
+    const std::vector<DeviceAccess> expected = {
+        {'r', 2, k_device, 0, 0},
+        {'r', 2, k_device + 2, 0, 4},
+        {'w', 2, k_device, 0xA542, 0},
+        {'w', 2, k_device + 2, 0xA545, 4},
     };
-    EXPECT_EQ(g_accesses, expected);
+    EXPECT_EQ(g_device.accesses, expected);
 }
 
 TEST_F(Quick, AnAddToTheNextInstructionIsNotSeenByIt)
@@ -93,7 +93,7 @@ TEST_F(Quick, AnAddToTheNextInstructionIsNotSeenByIt)
     g_cpu_context.a[0] = slot(11) + 2; // the NOP, which becomes STOP in memory
     g_cpu_context.pc = slot(11);
     step(2);
-    EXPECT_EQ(word_at(slot(11) + 2), fixture::k_stop);
+    EXPECT_EQ(word_at(slot(11) + 2), 0x4E72) << "memory holds STOP";
     EXPECT_EQ(g_cpu_context.pc, slot(11) + 4) << "the latched NOP ran";
     EXPECT_EQ(g_cpu_context.irq_request[0] & 1, 0) << "not stopped";
 }

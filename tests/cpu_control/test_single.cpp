@@ -51,9 +51,9 @@ TEST_F(SingleOperand, AWriteThatFaultsChangesNoFlagAndNoRegister)
 {
     const InstructionCase cases[] = {
         {"NEG.W (A0)+ on ROM", {0x4458}, {.a0 = 0xFC0000, .sr = S | Z},
-         {.a0 = 0xFC0000, .a7 = k_ssp - 14, .sr = S | Z}, 56, -1, true, handler(2)},
+         {.a0 = 0xFC0000, .a7 = ssp - 14, .sr = S | Z}, 56, -1, true, handler(2)},
         {"CLR.W (A0) on ROM reads first, then faults on its write", {0x4250}, {.a0 = 0xFC0000},
-         {.a0 = 0xFC0000, .a7 = k_ssp - 14}, 56, -1, true, handler(2)},
+         {.a0 = 0xFC0000, .a7 = ssp - 14}, 56, -1, true, handler(2)},
     };
     run_cases(cases);
 }
@@ -62,13 +62,13 @@ TEST_F(SingleOperand, ADeviceSeesTheReadsAndWritesInTheirOrderAndTime)
 {
     const DeviceCase cases[] = {
         {"CLR.B reads the register, then writes 0, both as it begins", {0x4210}, 0,
-         {{'r', k_device, 0, 0}, {'w', k_device, 0, 0}}},
+         {{'r', 1, k_device, 0, 0}, {'w', 1, k_device, 0, 0}}},
         {"TAS reads, then writes the byte back with bit 7 set", {0x4AD0}, 0,
-         {{'r', k_device, 0, 0}, {'w', k_device, 0xC2, 0}}},
-        {"TST.W (An) reads 4 cycles in", {0x4A50}, 0, {{'r', k_device, 0, 4}}},
-        {"TST.B (d8,An,Xn) reads 12 cycles in", {0x4A30, 0x0000}, 0, {{'r', k_device, 0, 12}}},
+         {{'r', 1, k_device, 0, 0}, {'w', 1, k_device, 0xC2, 0}}},
+        {"TST.W (An) reads 4 cycles in", {0x4A50}, 0, {{'r', 2, k_device, 0, 4}}},
+        {"TST.B (d8,An,Xn) reads 12 cycles in", {0x4A30, 0x0000}, 0, {{'r', 1, k_device, 0, 12}}},
         {"TST.L -(An) reads 8 cycles in, its second word 4 later", {0x4AA0}, 0,
-         {{'r', k_device - 4, 0, 8}, {'r', k_device - 2, 0, 12}}},
+         {{'r', 2, k_device - 4, 0, 8}, {'r', 2, k_device - 2, 0, 12}}},
     };
     run_device_cases(cases);
 }

@@ -1,6 +1,6 @@
 // The pairing credit between these instructions and a MOVE that takes it.
 #include "m68k/logic_pairing.h"
-#include "logic_fixture.h"
+#include "tests/cpu/machine_fixture.h"
 
 namespace {
 
@@ -9,8 +9,7 @@ using Pairing = MachineTest;
 TEST_F(Pairing, ExgAndNonZeroRegisterCountShiftsGiveTheNextMoveFourCycles)
 {
     ASSERT_EQ(k_m68k_logic_pairing_org, code);
-    for (std::uint32_t i = 0; i < k_m68k_logic_pairing_size; i += 2)
-        put_word(code + i, static_cast<std::uint16_t>(k_m68k_logic_pairing[i] << 8 | k_m68k_logic_pairing[i + 1]));
+    load_program(k_m68k_logic_pairing, k_m68k_logic_pairing_size, k_m68k_logic_pairing_org);
     g_cpu_context.d[2] = 3;
     g_cpu_context.d[4] = 0;
     g_cpu_context.a[0] = 0x3000;

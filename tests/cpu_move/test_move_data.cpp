@@ -1,12 +1,11 @@
 // MOVE, MOVEA and MOVEQ: the data they move, the flags, the register steps,
 // and what stays of an instruction whose access faults.
-#include <m68k/move_cases.h>
-
-#include "move_machine.h"
+#include "m68k/move_cases.h"
+#include "tests/cpu/machine_fixture.h"
 
 namespace {
 
-using DataMoves = MoveMachine;
+using DataMoves = MachineTest;
 
 struct DataCase {
     const char* behaviour;
@@ -66,19 +65,14 @@ TEST_F(DataMoves, MoveTheOperandSetTheFlagsAndStepTheRegistersAsThe68000Does)
     };
     for (const DataCase& c : cases) {
         SetUp();
-        for (std::size_t i = 0; i < k_m68k_move_cases_size; ++i)
-            g_ram_base[(k_m68k_move_cases_org + i) ^ 1] = k_m68k_move_cases[i];
-        for (const auto& [n, v] : c.regs)
-            reg(n) = v;
-        for (const auto& [address, w] : c.memory)
-            put_word(address, w);
+        load_program(k_m68k_move_cases, k_m68k_move_cases_size, k_m68k_move_cases_org);
+        set_registers(c.regs);
+        put_words(c.memory);
         set_ccr(c.ccr);
         g_cpu_context.pc = k_m68k_move_cases_org + 32 * static_cast<std::uint32_t>(c.slot);
         step(c.instructions);
-        for (const auto& [n, v] : c.expect_regs)
-            EXPECT_EQ(reg(n), v) << c.behaviour << ": register " << n;
-        for (const auto& [address, w] : c.expect_memory)
-            EXPECT_EQ(word_at(address), w) << c.behaviour << ": word at " << std::hex << address;
+        expect_registers(c.expect_regs, c.behaviour);
+        expect_words(c.expect_memory, c.behaviour);
         EXPECT_EQ(ccr(), c.expect_ccr) << c.behaviour;
         TearDown();
     }
@@ -90,7 +84,7 @@ TEST_F(DataMoves, AFaultingAccessKeepsTheStepsBeforeItAndNothingAfter)
 {
     struct Case {
         const char* behaviour;
-        bool after_exg; // EXG D0,D1 runs first and leaves 4 cycles of credit
+        bool after_exg; // EXG D6,D7 runs first and leaves 4 cycles of credit
         std::vector<std::uint16_t> move;
         Regs regs;
         int vector;
@@ -113,19 +107,17 @@ TEST_F(DataMoves, AFaultingAccessKeepsTheStepsBeforeItAndNothingAfter)
     };
     for (const Case& c : cases) {
         SetUp();
-        put_word(code, fixture::k_pairing);
+        put_word(code, fixture::k_exg);
         load(code + 2, c.move);
         g_cpu_context.pc = c.after_exg ? code : code + 2;
-        for (const auto& [n, v] : c.regs)
-            reg(n) = v;
+        set_registers(c.regs);
         set_ccr(0x1F);
         g_cpu_core.last_cycles = 1234;
         step(c.after_exg ? 1 : 0);
         const std::int32_t last = g_cpu_core.last_cycles;
         EXPECT_EQ(step(), c.cycles) << c.behaviour;
         EXPECT_EQ(g_cpu_context.pc, handler(c.vector)) << c.behaviour;
-        for (const auto& [n, v] : c.expect_regs)
-            EXPECT_EQ(reg(n), v) << c.behaviour << ": register " << n;
+        expect_registers(c.expect_regs, c.behaviour);
         EXPECT_EQ(g_cpu_context.sr & 0x1F, 0x1Fu) << c.behaviour << ": the flags stay";
         EXPECT_EQ(g_cpu_core.last_cycles, last) << c.behaviour << ": last_cycles stays";
         EXPECT_EQ(g_cpu_core.pair_credit, c.expect_credit) << c.behaviour;

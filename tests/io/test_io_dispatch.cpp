@@ -6,7 +6,6 @@
 #include <tuple>
 #include <vector>
 
-#include "../cpu/machine_fixture.h"
 #include "cpu/io.h"
 #include "floppy/fdc.h"
 #include "machine/acia.h"
@@ -15,6 +14,8 @@
 #include "machine/shifter.h"
 #include "sound/dmasound.h"
 #include "sound/ym2149.h"
+#include "tests/cpu/machine_fixture.h"
+#include "tests/cpu/recording_device.h"
 
 namespace {
 
@@ -75,11 +76,6 @@ protected:
         MachineTest::SetUp();
         k_power_on.restore();
         Machine = 0;
-        define(k_body, [this](std::uint32_t) {
-            body();
-            cpu_charge(4);
-        });
-        load(code, {k_body});
     }
 
     void TearDown() override
@@ -91,17 +87,12 @@ protected:
     // Runs `what` as one instruction of 4 cycles; returns the wait cycles
     // its accesses were charged, or -1 when it ended in a bus error (the
     // machine is then put back as it was before the fault).
-    std::int32_t run(std::function<void()> what)
+    static std::int32_t run(std::function<void()> what)
     {
-        body = std::move(what);
-        const std::uint32_t sp = g_cpu_context.a[7];
-        g_cpu_context.pc = code;
-        const std::int32_t cycles = step();
-        if (g_cpu_context.a[7] == sp)
-            return cycles - 4;
-        EXPECT_EQ(g_cpu_context.pc, handler(2)) << "a bus error, not an address error";
-        g_cpu_context.a[7] = sp;
-        g_cpu_context.sr = 0x2700;
+        const BodyRun r = run_body(std::move(what));
+        if (r.vector == 0)
+            return r.cycles - 4;
+        EXPECT_EQ(r.vector, 2) << "a bus error, not an address error";
         return -1;
     }
 
@@ -131,9 +122,6 @@ protected:
         }), 0);
         return waits;
     }
-
-    static constexpr std::uint16_t k_body = 0x7011;
-    std::function<void()> body;
 };
 
 TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
@@ -199,26 +187,15 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
     EXPECT_EQ(g_mfp_regs[mfp_gpip] & 0x10, 0x10) << "the keyboard data read released the interrupt line";
 }
 
-// A register page that records what reaches it.
-struct Call {
-    std::uint32_t address, value;
-    std::int32_t time;
-    bool operator==(const Call&) const = default;
-};
-std::vector<Call> g_calls;
-
-std::uint32_t recording_read(std::uint32_t address, const MemoryRegion*, std::int32_t time)
-{
-    g_calls.push_back({address, 0, time});
-    return 0xC000 | (address & 0xFF);
-}
-
-void recording_write(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t time)
-{
-    g_calls.push_back({address, value, time});
-}
-
-constexpr IoPageHandlers k_recording_page = io_uniform_page(recording_read, recording_write);
+// A register page of the recording device, for bytes and words.
+constexpr IoPageHandlers k_recording_page = [] {
+    IoPageHandlers page = io_uniform_page(device_read<1>, device_write<1>);
+    for (IoReadHandler& h : page.read_word)
+        h = device_read<2>;
+    for (IoWriteHandler& h : page.write_word)
+        h = device_write<2>;
+    return page;
+}();
 
 TEST_F(Io, APageDispatcherHandsTheRegisterTheWholeAccessUnchanged)
 {
@@ -227,6 +204,7 @@ TEST_F(Io, APageDispatcherHandsTheRegisterTheWholeAccessUnchanged)
     m.read_word_regions[3].handler.read = io_dispatch_page<k_recording_page, IoPageRule::plain, true>;
     m.write_byte_regions[2].handler.write = io_dispatch_page<k_recording_page, IoPageRule::plain, false>;
     m.write_word_regions[2].handler.write = io_dispatch_page<k_recording_page, IoPageRule::plain, true>;
+    g_device = RecordingDevice{};
     g_cpu_context.odometer = 100;
     std::uint32_t value = 0;
     run([&] {
@@ -236,12 +214,12 @@ TEST_F(Io, APageDispatcherHandsTheRegisterTheWholeAccessUnchanged)
         value = value << 16 | (bus_read_long(0xFF8240) & 0xFF);
     });
     EXPECT_EQ(value, 0x00010042u);
-    EXPECT_EQ(g_calls, (std::vector<Call>{{0xFFFA01, 0, 100},
-                                          {0xFF8A02, 0xBEEF, 100},
-                                          {0xFF8800, 0x1111, 100},
-                                          {0xFF8802, 0x2222, 104},
-                                          {0xFF8240, 0, 100},
-                                          {0xFF8242, 0, 104}}))
+    EXPECT_EQ(g_device.accesses, (std::vector<DeviceAccess>{{'r', 1, 0xFFFA01, 0, 100},
+                                                            {'w', 2, 0xFF8A02, 0xBEEF, 100},
+                                                            {'w', 2, 0xFF8800, 0x1111, 100},
+                                                            {'w', 2, 0xFF8802, 0x2222, 104},
+                                                            {'r', 2, 0xFF8240, 0, 100},
+                                                            {'r', 2, 0xFF8242, 0, 104}}))
         << "24-bit addresses, whole words, the cycle time of each call";
 }
 
@@ -336,10 +314,9 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
     const Way ways[] = {
         {"the RESET instruction's hook",
          [this] {
-             load(code, {fixture::k_reset});
+             load(code, {0x4E70}); // reset
              g_cpu_context.pc = code;
              EXPECT_EQ(step(), 132) << "RESET charges nothing for the hook";
-             load(code, {k_body});
          }},
         {"a direct call", [] { io_reset(); }},
     };

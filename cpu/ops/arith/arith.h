@@ -179,27 +179,20 @@ void op_cmpa(std::uint32_t opcode)
 }
 
 // ADDX and SUBX Dy,Dx (Memory false) and -(Ay),-(Ax) (true); Rx is bits 11-9.
-// The source register is stepped and read first, then the destination
-// register from its value at that point, so -(A0),-(A0) works on two
-// adjacent operands. X comes in as carry or borrow; Z is only ever cleared,
-// so that a chain over a multi-word number tests the whole of it.
+// X comes in as carry or borrow; Z is only ever cleared, so that a chain
+// over a multi-word number tests the whole of it.
 template <bool Subtract, CpuSize S, bool Memory, unsigned Rx>
 void op_addx_subx(std::uint32_t opcode)
 {
-    constexpr CpuEa form = Memory ? CpuEa::predec : CpuEa::dn;
-    const CpuOperand<form, S> source(opcode & 7);
-    const std::uint32_t s = source.read();
-    source.step();
-    const CpuOperand<form, S> destination(Rx);
-    const std::uint32_t d = destination.read();
-    const std::uint32_t x = cpu_flag_x();
-    const std::uint32_t r = (Subtract ? d - s - x : d + s + x) & cpu_size_mask<S>;
-    if constexpr (Subtract)
-        cpu_flags_subx<S>(s, d, r);
-    else
-        cpu_flags_addx<S>(s, d, r);
-    destination.write(r);
-    destination.step();
+    cpu_operand_pair<S, Memory>(opcode & 7, Rx, [](std::uint32_t s, std::uint32_t d) {
+        const std::uint32_t x = cpu_flag_x();
+        const std::uint32_t r = (Subtract ? d - s - x : d + s + x) & cpu_size_mask<S>;
+        if constexpr (Subtract)
+            cpu_flags_subx<S>(s, d, r);
+        else
+            cpu_flags_addx<S>(s, d, r);
+        return r;
+    });
     cpu_finish_exact(arith_exact<S>(k_addx_subx_cycles[Memory]));
     cpu_instruction_end();
 }

@@ -39,15 +39,16 @@ constexpr std::uint32_t cpu_nbcd_result(std::uint32_t v, std::uint32_t x)
     return (r - 0x60) & 0xFF;
 }
 
-// The body of NEGX, CLR, NEG, NOT, NBCD and TAS. Memory is read and then
-// written as two accesses, CLR's and TAS's included (a device register
-// sees CLR's read); the accesses come at the instruction's start, the
-// whole time is charged after them. The flags change only once the write
-// has gone through.
+// NEGX, CLR, NEG, NOT, NBCD and TAS, the operation a parameter (NBCD and
+// TAS on bytes); the register is bits 2-0. Memory is read and then written
+// as two accesses, CLR's and TAS's included (a device register sees CLR's
+// read, and TAS's read and write-back are not one indivisible cycle); the
+// accesses come at the instruction's start, the whole time is charged
+// after them. The flags change only once the write has gone through.
 template <CpuSingleOp Op, CpuSize S, CpuEa Dst>
-void cpu_single_modify(std::uint32_t reg)
+void op_single_modify(std::uint32_t opcode)
 {
-    const CpuOperand<Dst, S> operand(reg);
+    const CpuOperand<Dst, S> operand(opcode & 7);
     const std::uint32_t v = operand.read();
     const std::uint32_t x = cpu_flag_x();
     std::uint32_t r;
@@ -84,45 +85,6 @@ void cpu_single_modify(std::uint32_t reg)
     cpu_instruction_end();
 }
 
-// One routine per size and destination form; the register is bits 2-0.
-template <CpuSize S, CpuEa Dst>
-void op_negx(std::uint32_t opcode)
-{
-    cpu_single_modify<CpuSingleOp::negx, S, Dst>(opcode & 7);
-}
-
-template <CpuSize S, CpuEa Dst>
-void op_clr(std::uint32_t opcode)
-{
-    cpu_single_modify<CpuSingleOp::clr, S, Dst>(opcode & 7);
-}
-
-template <CpuSize S, CpuEa Dst>
-void op_neg(std::uint32_t opcode)
-{
-    cpu_single_modify<CpuSingleOp::neg, S, Dst>(opcode & 7);
-}
-
-template <CpuSize S, CpuEa Dst>
-void op_not(std::uint32_t opcode)
-{
-    cpu_single_modify<CpuSingleOp::op_not, S, Dst>(opcode & 7);
-}
-
-template <CpuEa Dst>
-void op_nbcd(std::uint32_t opcode)
-{
-    cpu_single_modify<CpuSingleOp::nbcd, size_byte, Dst>(opcode & 7);
-}
-
-// The read and the write-back are ordinary accesses, not one indivisible
-// cycle.
-template <CpuEa Dst>
-void op_tas(std::uint32_t opcode)
-{
-    cpu_single_modify<CpuSingleOp::tas, size_byte, Dst>(opcode & 7);
-}
-
 // Reads and writes nothing back; part of the time is charged before the
 // read, so a device register is read 4, 8 or 12 cycles into the instruction.
 template <CpuSize S, CpuEa Dst>
@@ -157,12 +119,12 @@ void op_ext(std::uint32_t opcode)
     cpu_instruction_end();
 }
 
-KORVO_CPU_ADAPTER(negx, &op_negx<cpu_size_field(K), cpu_ea_source(K)>);
-KORVO_CPU_ADAPTER(clr, &op_clr<cpu_size_field(K), cpu_ea_source(K)>);
-KORVO_CPU_ADAPTER(neg, &op_neg<cpu_size_field(K), cpu_ea_source(K)>);
-KORVO_CPU_ADAPTER(op_not, &op_not<cpu_size_field(K), cpu_ea_source(K)>);
+KORVO_CPU_ADAPTER(negx, &op_single_modify<CpuSingleOp::negx, cpu_size_field(K), cpu_ea_source(K)>);
+KORVO_CPU_ADAPTER(clr, &op_single_modify<CpuSingleOp::clr, cpu_size_field(K), cpu_ea_source(K)>);
+KORVO_CPU_ADAPTER(neg, &op_single_modify<CpuSingleOp::neg, cpu_size_field(K), cpu_ea_source(K)>);
+KORVO_CPU_ADAPTER(op_not, &op_single_modify<CpuSingleOp::op_not, cpu_size_field(K), cpu_ea_source(K)>);
 KORVO_CPU_ADAPTER(tst, &op_tst<cpu_size_field(K), cpu_ea_source(K)>);
-KORVO_CPU_ADAPTER(nbcd, &op_nbcd<cpu_ea_source(K)>);
-KORVO_CPU_ADAPTER(tas, &op_tas<cpu_ea_source(K)>);
+KORVO_CPU_ADAPTER(nbcd, &op_single_modify<CpuSingleOp::nbcd, size_byte, cpu_ea_source(K)>);
+KORVO_CPU_ADAPTER(tas, &op_single_modify<CpuSingleOp::tas, size_byte, cpu_ea_source(K)>);
 KORVO_CPU_ADAPTER(swap, &op_swap);
 KORVO_CPU_ADAPTER(ext, &op_ext<(K & 0x40) ? size_long : size_word>);

@@ -199,24 +199,18 @@ constexpr BcdResult bcd_subtract(std::uint32_t d, std::uint32_t s, std::uint32_t
 } // namespace logic_detail
 
 // Dy,Dx (Memory false) and -(Ay),-(Ax) (true); Rx is bits 11-9. The memory
-// form reads the source and writes Ay back before it forms the destination
-// address from Ax as it now is, so -(An),-(An) takes two successive bytes.
+// form takes two successive bytes for -(An),-(An).
 template <bool Add, bool Memory, unsigned Rx>
 void op_abcd_sbcd(std::uint32_t opcode)
 {
-    constexpr CpuEa form = Memory ? CpuEa::predec : CpuEa::dn;
-    const CpuOperand<form, size_byte> source(opcode & 7);
-    const std::uint32_t s = source.read();
-    source.step();
-    const CpuOperand<form, size_byte> destination(Rx);
-    const std::uint32_t d = destination.read();
-    const std::uint32_t x = cpu_flag_x();
-    const logic_detail::BcdResult r = Add ? logic_detail::bcd_add(d, s, x) : logic_detail::bcd_subtract(d, s, x);
-    // Z is only ever cleared, so that a chain over a multi-byte number tests all of it.
-    cpu_set_flags(r.value & 0x80, cpu_flag_z() && r.value == 0, false, r.carry);
-    cpu_set_flag_x(r.carry);
-    destination.write(r.value);
-    destination.step();
+    cpu_operand_pair<size_byte, Memory>(opcode & 7, Rx, [](std::uint32_t s, std::uint32_t d) {
+        const std::uint32_t x = cpu_flag_x();
+        const logic_detail::BcdResult r = Add ? logic_detail::bcd_add(d, s, x) : logic_detail::bcd_subtract(d, s, x);
+        // Z is only ever cleared, so that a chain over a multi-byte number tests all of it.
+        cpu_set_flags(r.value & 0x80, cpu_flag_z() && r.value == 0, false, r.carry);
+        cpu_set_flag_x(r.carry);
+        return r.value;
+    });
     cpu_finish_exact(Memory ? k_bcd_memory_cycles : k_bcd_register_cycles);
     cpu_instruction_end();
 }

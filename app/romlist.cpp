@@ -59,7 +59,9 @@ bool romlist_load_tos(const char* path)
 
     // Swapped word by word: the first byte of each pair is the higher-order
     // byte of its 68000 word. An odd last byte fills only its word's upper half.
+    // The area beyond a short image reads all ones.
     const std::size_t size = image.size();
+    std::memset(g_rom_base, 0xFF, memory_rom_size);
     for (std::size_t i = 0; i < size; i += 2) {
         g_rom_base[i + 1] = image[i];
         if (i + 1 < size)
@@ -82,3 +84,7 @@ bool romlist_load_tos(const char* path)
     g_rom_loaded = 1;
     return true;
 }
+
+// Until the ROM list exists it is empty.
+std::int32_t romlist_find_active(std::int32_t) { return -1; }
+const char* romlist_path(std::int32_t) { return ""; }

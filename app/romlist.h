@@ -17,3 +17,9 @@ extern char g_rom_path[260];
 // area and the lists as they were. The result is g_rom_loaded; the machine
 // is not reset.
 bool romlist_load_tos(const char* path);
+
+// The first active entry of the ROM list: with which 0 a TOS ROM, else a
+// cartridge; -1 when there is none.
+std::int32_t romlist_find_active(std::int32_t which);
+// The file of a list entry.
+const char* romlist_path(std::int32_t id);

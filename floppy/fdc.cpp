@@ -81,3 +81,9 @@ constexpr IoPageHandlers g_dma_io = [] {
     }
     return page;
 }();
+
+// Until the controller reads sectors a multi-sector read ends here.
+void fdc_read_next_sector(std::int32_t)
+{
+    g_fdc.pending_action = 0;
+}

@@ -54,3 +54,7 @@ void dma_write_mode(std::uint32_t address, std::uint32_t value, const MemoryRegi
 // write stores the word's low byte.
 std::uint32_t dma_read_address(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 void dma_write_address(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+
+// The scheduler's call when the next sector of a multi-sector read is due,
+// with the time it was due at; it sets the next action and its time.
+void fdc_read_next_sector(std::int32_t due_time);

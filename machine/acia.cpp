@@ -44,3 +44,8 @@ constexpr IoPageHandlers g_acia_io = [] {
     page.write_byte[0x06] = acia_write_control;
     return page;
 }();
+
+// Until the keyboard processor exists it sends nothing.
+void ikbd_scan_input() {}
+bool ikbd_has_byte() { return false; }
+std::uint8_t ikbd_pop_byte() { return 0; }

@@ -29,3 +29,9 @@ void acia_write_control(std::uint32_t address, std::uint32_t value, const Memory
 // $FFFC02: a byte for the keyboard processor.
 void acia_write_keyboard_data(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
                               std::int32_t cycle_time);
+
+// The keyboard processor's side of the keyboard tick: the scan of the
+// host's input, and the queue of bytes waiting for the ACIA.
+void ikbd_scan_input();
+bool ikbd_has_byte();
+std::uint8_t ikbd_pop_byte();

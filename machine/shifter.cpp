@@ -187,3 +187,12 @@ constexpr IoPageHandlers g_shifter_io = [] {
     page.read_word[0x64 >> 1] = shifter_read_ste_word;
     return page;
 }();
+
+RasterEvent g_raster_events[raster_event_capacity + 1] = {};
+RasterEvent* g_raster_event_cursor = g_raster_events;
+std::int32_t g_raster_event_time = 0;
+std::int32_t g_display_active = 0;
+std::int32_t g_top_border_open = 0;
+std::int32_t g_bottom_border_open = 0;
+
+void video_reset_line_windows() {}

@@ -69,3 +69,30 @@ void shifter_screen_write_byte(std::uint32_t address, std::uint32_t value, const
                                std::int32_t cycle_time);
 void shifter_screen_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
                                std::int32_t cycle_time);
+
+// One timed record of the frame's raster events: delta is the cycles since
+// the previous record (the first counts from cycle 0 of the frame), kind the
+// event code in the low 16 bits and its data in the high 16, then a value.
+struct RasterEvent {
+    std::int32_t delta;
+    std::uint32_t kind;
+    std::uint32_t value;
+};
+
+// The frame's raster events. The frame driver rewinds the cursor and the
+// time at every frame start and ends the list at the frame end with a
+// record whose delta is 0x7FFFFFFF.
+inline constexpr int raster_event_capacity = 80136;
+extern RasterEvent g_raster_events[raster_event_capacity + 1];
+extern RasterEvent* g_raster_event_cursor;
+extern std::int32_t g_raster_event_time;
+
+// The frame's display and border flags, cleared at every frame start:
+// lines are displayed from line 64 on (the frame driver sets it), the top
+// and the bottom border were opened in this frame.
+extern std::int32_t g_display_active;
+extern std::int32_t g_top_border_open;
+extern std::int32_t g_bottom_border_open;
+
+// Every line's fetch window back to {96, 416}; at every frame start.
+void video_reset_line_windows();

@@ -49,3 +49,9 @@ constexpr IoPageHandlers g_dma_sound_io = [] {
     page.read_word[0x22 >> 1] = dmasound_read_microwire;
     return page;
 }();
+
+// Until the DMA sound plays, it adds nothing.
+void dmasound_begin_frame() {}
+void dmasound_end_frame() {}
+void dmasound_mix(std::int32_t*, std::int32_t) {}
+void dmasound_reset() {}

@@ -25,3 +25,10 @@ void dmasound_write_byte(std::uint32_t address, std::uint32_t value, const Memor
                          std::int32_t cycle_time);
 void dmasound_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
                          std::int32_t cycle_time);
+
+// The frame's DMA sound: begun at every frame start, run to the frame's end
+// before the mix, added into the mix buffer, and reset with the machine.
+void dmasound_begin_frame();
+void dmasound_end_frame();
+void dmasound_mix(std::int32_t* mix, std::int32_t n);
+void dmasound_reset();

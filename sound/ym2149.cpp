@@ -53,3 +53,16 @@ constexpr IoPageHandlers g_psg_io = [] {
     }
     return page;
 }();
+
+PsgEvent g_psg_events[psg_event_capacity + 1] = {};
+PsgEvent* g_psg_event_cursor = g_psg_events;
+std::int32_t g_psg_event_time = 0;
+
+// Until the sound chip is rendered it is silent.
+void ym_render(const PsgEvent*, std::int32_t* output, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+        output[i] = 0;
+}
+
+void ym_request_reset() {}

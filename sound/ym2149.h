@@ -32,3 +32,26 @@ std::uint32_t ym_port_read_data_word(std::uint32_t address, const MemoryRegion* 
 void ym_port_write(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 std::uint32_t ym_port_read_select(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 std::uint32_t ym_port_read_select_word(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+
+// One timed register write of the frame: delta is the cycles since the
+// previous record (the first counts from cycle 0 of the frame).
+struct PsgEvent {
+    std::int32_t delta;
+    std::int32_t reg;
+    std::int32_t value;
+};
+
+// The frame's register writes, one record for every 8 cycles of a frame
+// and the end mark: the frame driver rewinds the cursor and the time at
+// every frame start and ends the list at the frame end with a delta of
+// 0x7FFFFF.
+inline constexpr int psg_event_capacity = 20032;
+extern PsgEvent g_psg_events[psg_event_capacity + 1];
+extern PsgEvent* g_psg_event_cursor;
+extern std::int32_t g_psg_event_time;
+
+// Writes n samples of the sound chip into the mix buffer (not added),
+// replaying the frame's register writes from the start of the list.
+void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n);
+// The chip is reset before it renders its next samples (machine reset).
+void ym_request_reset();

@@ -1,27 +1,15 @@
-// Korvo's entry point. The start-up runs in a fixed order, one call per step;
-// each step joins this sequence with the part of the emulator that it brings
-// up. Until the main loop exists the program shuts down after the last step
-// and ends with 0.
+// korvo.exe's entry point: the start-up, the main loop and the shut-down of
+// the shell, around the Windows host.
 #include <windows.h>
 
-#include "app/shell_memory.h"
-#include "app/win32/single_instance.h"
-#include "cpu/cpu.h"
+#include "app/shell.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
 {
-    if (!shell_first_instance()) {
-        MessageBoxA(nullptr, "Korvo is already running!", "Already Running...", MB_OK | MB_ICONWARNING);
-        return 0;
+    int exit_code = 0;
+    if (!shell_startup(command_line, ShellSession{}, &exit_code))
+        return exit_code;
+    while (shell_main_loop_pass()) {
     }
-    if (!shell_allocate_memory()) {
-        MessageBoxA(nullptr, "Insufficient RAM to run Korvo!", "Memory Error...", MB_OK | MB_ICONWARNING);
-        return 0;
-    }
-    shell_build_memory_map();
-    cpu_build_dispatch_table();
-
-    // Shut-down.
-    shell_free_memory();
-    return 0;
+    return shell_shutdown();
 }

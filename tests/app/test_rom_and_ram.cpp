@@ -100,10 +100,12 @@ TEST_F(Shell, AnImageLongerThanTheRomAreaFillsItAndNoMore)
     EXPECT_EQ(g_memory_block->cartridge[0], 0xFFFF);
 }
 
-TEST_F(Shell, AnOddLastByteFillsOnlyTheUpperHalfOfItsWord)
+TEST_F(Shell, AnOddLastByteFillsOnlyTheUpperHalfOfItsWordAndTheRestOfTheAreaReadsAllOnes)
 {
     ASSERT_TRUE(romlist_load_tos(image("odd.img", 13, 0xE00000).c_str()));
-    EXPECT_EQ(g_memory_block->rom[6], ((12 * 7 + 3) << 8 & 0xFF00) | 0x5A);
+    EXPECT_EQ(g_memory_block->rom[6], ((12 * 7 + 3) << 8 & 0xFF00) | 0xFF);
+    EXPECT_EQ(g_memory_block->rom[7], 0xFFFF);
+    EXPECT_EQ(g_memory_block->rom[0x1FFFF], 0xFFFF);
     EXPECT_EQ(rom_bounds()[0].high, 0xE0000Cu);
 }
 

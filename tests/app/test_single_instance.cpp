@@ -3,18 +3,18 @@
 
 #include <windows.h>
 
-#include "app/win32/single_instance.h"
+#include "host/host.h"
 
 TEST(SingleInstance, TheFirstCopyHoldsTheNamedMutexAndASecondCopyFindsIt)
 {
     ASSERT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "Korvo Atari ST Emulator"), nullptr)
         << "no copy should run before the test";
 
-    EXPECT_TRUE(shell_first_instance());
+    EXPECT_TRUE(host_first_instance());
     HANDLE held = OpenMutexA(SYNCHRONIZE, FALSE, "Korvo Atari ST Emulator");
     EXPECT_NE(held, nullptr) << "the mutex must stay open after the check";
 
-    EXPECT_FALSE(shell_first_instance());
+    EXPECT_FALSE(host_first_instance());
     if (held != nullptr)
         CloseHandle(held);
 }

@@ -1,0 +1,335 @@
+#include "app/shell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "app/profile.h"
+#include "app/romlist.h"
+#include "app/settings.h"
+#include "app/shell_memory.h"
+#include "app/version.h"
+#include "cpu/cpu.h"
+#include "cpu/memory.h"
+#include "debugger/run_control.h"
+#include "floppy/disk.h"
+#include "host/host.h"
+#include "host/input.h"
+#include "machine/sched.h"
+#include "machine/shifter.h"
+#include "media/shot.h"
+#include "media/snapshot.h"
+#include "sound/dmasound.h"
+#include "sound/ym2149.h"
+
+std::int32_t g_run_state = run_none;
+std::int32_t g_entered_state = run_none;
+std::int32_t g_page_to_open = page_disk_browser;
+std::uint8_t g_debug_mode = 0;
+std::int32_t g_crash_count = 0;
+
+namespace {
+
+const char* const default_snapshot_path = "MemoryShot\\DefaultSnapshot.Korvo";
+const char* const default_disk_path = "KorvoDefault.ST";
+const char* const default_rom_path = "KorvoDefault.ROM";
+
+ShellSession g_session;
+
+bool running(std::int32_t state) { return state == run_running || state == run_debug; }
+
+bool shift_down() { return input_key_down(key_left_shift) || input_key_down(key_right_shift); }
+
+// The cartridge area is all ones unless an active cartridge's file can be
+// read: then its first 128 KB, two bytes to a 68000 word.
+void load_cartridge()
+{
+    std::memset(g_cartridge_base, 0xFF, memory_cartridge_size);
+    const std::int32_t id = romlist_find_active(1);
+    if (id == -1)
+        return;
+    std::FILE* file = std::fopen(romlist_path(id), "rb");
+    if (!file)
+        return;
+    static std::uint8_t image[memory_cartridge_size];
+    const std::size_t size = std::fread(image, 1, sizeof image, file);
+    std::fclose(file);
+    for (std::size_t i = 0; i < size; i += 2) {
+        g_cartridge_base[i + 1] = image[i];
+        if (i + 1 < size)
+            g_cartridge_base[i] = image[i + 1];
+    }
+}
+
+void make_folders()
+{
+    for (const char* folder : {"shot", "sound", "MemoryShot"}) {
+        std::error_code ignored;
+        std::filesystem::create_directory(folder, ignored);
+    }
+}
+
+// The display or the input could not be set up: everything made so far is
+// released and nothing is saved.
+void abandon_startup()
+{
+    audio_shutdown();
+    input_shutdown();
+    display_shutdown();
+    gui_destroy_windows();
+    shell_free_memory();
+}
+
+void reset_from_keys()
+{
+    machine_reset(shift_down());
+    display_clear(true);
+}
+
+// One frame of the running machine: CPU slices between the scheduler's
+// events up to the frame end. A CPU that left every fetch region or halted
+// leaves the crash log and boots again; the frame goes on at the next pass.
+void run_frame()
+{
+    for (;;) {
+        const std::int32_t e = sched_next_event();
+        if (e == -1)
+            return;
+        if (e == 0)
+            continue;
+        // An event already past (a timer shorter than the last instruction)
+        // still runs one instruction, so the odometer never goes back.
+        const CpuExitCode r = cpu_execute(e > 0 ? e : 4);
+        if (r != cpu_exit_budget_used) {
+            shell_write_crash_log("crashLog.txt");
+            ++g_crash_count;
+            machine_reset(true);
+            return;
+        }
+    }
+}
+
+void run_pass()
+{
+    switch (g_run_state) {
+    case run_gui:
+        if (g_entered_state != run_gui) {
+            display_clear(true);
+            gui_show_page(g_page_to_open);
+            g_entered_state = run_gui;
+        }
+        break;
+    case run_running:
+        if (g_entered_state != run_running) {
+            display_clear(true);
+            g_entered_state = run_running;
+        }
+        if (input_key_down(key_f11)) {
+            reset_from_keys();
+            shell_set_run_state(run_reset_held);
+        } else if (input_key_down(key_f12)) {
+            shot_capture();
+            shell_set_run_state(run_gui);
+        } else {
+            run_frame();
+        }
+        break;
+    case run_reset_held:
+    case run_debug_reset_held:
+        input_poll_keyboard();
+        if (!input_key_down(key_f11))
+            shell_set_run_state(g_run_state == run_reset_held ? run_running : run_debug);
+        break;
+    case run_debug:
+        shell_debug_run_step();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void shell_parse_command_line(const char* command_line)
+{
+    const char* p = command_line ? command_line : "";
+    while (*p) {
+        while (*p == ' ')
+            ++p;
+        const char* end = p;
+        while (*end && *end != ' ')
+            ++end;
+        if (end - p == 6 && std::strncmp(p, "-debug", 6) == 0)
+            g_debug_mode = 1;
+        p = end;
+    }
+}
+
+bool shell_startup(const char* command_line, const ShellSession& session, int* exit_code)
+{
+    g_session = session;
+    *exit_code = 0;
+    if (!host_first_instance()) {
+        host_message_box("Korvo is already running!", "Already Running...", HostIcon::warning);
+        return false;
+    }
+    shell_parse_command_line(command_line);
+    settings_load();
+    if (session.override_settings)
+        session.override_settings();
+    if (bAskFullscreen)
+        bFullscreen = host_ask_yes_no("Do you want to run Korvo in fullscreen ?", g_version_text, HostIcon::none);
+
+    if (!shell_allocate_memory()) {
+        host_message_box("Insufficient RAM to run Korvo!", "Memory Error...", HostIcon::warning);
+        return false;
+    }
+    shell_build_memory_map();
+    cpu_build_dispatch_table();
+    make_folders();
+    settings_apply_ram_size(RAMSize);
+
+    if (!disk_insert(g_drive_a, DriveA)) {
+        std::snprintf(DriveA, sizeof DriveA, "%s", default_disk_path);
+        disk_insert(g_drive_a, DriveA);
+    }
+    if (session.tos_path) {
+        romlist_load_tos(session.tos_path);
+    } else {
+        const std::int32_t tos = romlist_find_active(0);
+        romlist_load_tos(tos != -1 ? romlist_path(tos) : default_rom_path);
+    }
+    load_cartridge();
+
+    shell_create_main_window();
+    if (!display_init() || !input_init()) {
+        abandon_startup();
+        *exit_code = -1;
+        return false;
+    }
+    audio_init();
+
+    // The frame's event lists start empty.
+    g_video_frame_base = g_video_base;
+    g_raster_event_cursor = g_raster_events;
+    g_raster_event_time = 0;
+    g_psg_event_cursor = g_psg_events;
+    g_psg_event_time = 0;
+    dmasound_reset();
+    machine_reset(true);
+    prof_calibrate();
+
+    if (session.keep_default_snapshot && snapshot_transfer(default_snapshot_path, true)) {
+        g_page_to_open = page_snapshots;
+        shell_set_run_state(bDefautMemRun ? run_running : run_gui);
+    } else {
+        shell_set_run_state(run_gui);
+    }
+    // Status lines 0 and 1: the floppy notices and the profiling line.
+    osd_add("", -1, 0);
+    osd_add("", -1, 0);
+    return true;
+}
+
+bool shell_main_loop_pass()
+{
+    if (shell_pump_messages())
+        return false;
+    run_pass();
+    return true;
+}
+
+int shell_shutdown()
+{
+    if (g_session.keep_default_snapshot)
+        snapshot_transfer(default_snapshot_path, false);
+    if (running(g_run_state)) {
+        audio_stop();
+        input_unacquire();
+    }
+    g_run_state = run_none;
+    g_entered_state = run_none;
+    audio_shutdown();
+    input_shutdown();
+    display_shutdown();
+    gui_destroy_windows();
+    shell_free_memory();
+    if (g_session.save_settings)
+        settings_save();
+    return 0;
+}
+
+void shell_set_run_state(std::int32_t state)
+{
+    if (state == g_run_state)
+        return;
+    if (state == run_running || state == run_reset_held || state == run_debug) {
+        audio_start();
+        input_acquire();
+    } else if (running(g_run_state)) {
+        audio_stop();
+        input_unacquire();
+    }
+    g_run_state = state;
+    g_entered_state = run_none;
+}
+
+void shell_write_crash_log(const char* path)
+{
+    std::FILE* file = std::fopen(path, "w+");
+    if (!file)
+        return;
+    const CpuContext& c = g_cpu_context;
+    std::fprintf(file, "PC: $%08x  SR: $%04x\n", static_cast<unsigned>(c.pc), static_cast<unsigned>(c.sr));
+    for (int i = 0; i < 8; ++i)
+        std::fprintf(file, "D%d: $%08x  A%d: $%08x\n", i, static_cast<unsigned>(c.d[i]), i,
+                     static_cast<unsigned>(c.a[i]));
+    std::fprintf(file, "ASP: $%08x\n", static_cast<unsigned>(c.asp));
+    std::fprintf(file, "Odometer: $%08x\n", static_cast<unsigned>(c.odometer));
+    const auto* ram = reinterpret_cast<const std::uint16_t*>(g_ram_base);
+    const std::uint32_t long_466 = static_cast<std::uint32_t>(ram[0x466 / 2]) << 16 | ram[0x468 / 2];
+    std::fprintf(file, "$466 = $%08x\n", static_cast<unsigned>(long_466));
+    std::fclose(file);
+}
+
+void shell_debug_run_step()
+{
+    const std::int32_t e = sched_next_event();
+    if (e == -1)
+        return;
+    if (e == 0) {
+        cpu_service_interrupt_now();
+        if (g_irq_break_flags[g_last_event]) {
+            shell_set_run_state(run_gui);
+            return;
+        }
+        sched_next_event();
+    }
+    if (cpu_execute(4) != cpu_exit_budget_used) {
+        machine_reset(true);
+        return;
+    }
+    const std::uint32_t pc = g_cpu_context.pc;
+    if (input_key_down(key_f12) || pc == g_run_to_address) {
+        shell_set_run_state(run_gui);
+        return;
+    }
+    if (input_key_down(key_f11)) {
+        reset_from_keys();
+        shell_set_run_state(run_debug_reset_held);
+        return;
+    }
+    if (g_cycle_target > 0 && g_cpu_context.odometer >= g_cycle_target) {
+        g_cycle_target = -1;
+        shell_set_run_state(run_gui);
+        return;
+    }
+    const std::int32_t count = g_breakpoint_count < 0 ? 0 : g_breakpoint_count > breakpoint_capacity ? breakpoint_capacity : g_breakpoint_count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (g_breakpoints[i] == (pc & 0xFFFFFF)) {
+            shell_set_run_state(run_gui);
+            return;
+        }
+    }
+}

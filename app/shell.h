@@ -1,0 +1,69 @@
+// The program's spine: the start-up in its fixed order, the main loop that
+// alternates between the window messages and the emulated machine as the
+// run state says, the debug run, the shut-down and the crash log. korvo.exe
+// and korvo_headless run the same functions around their own hosts.
+#pragma once
+
+#include <cstdint>
+
+// What a main-loop pass does.
+enum RunState : std::int32_t {
+    run_none = -1,           // before the loop and after the shut-down began: only pump
+    run_gui = 0,             // the GUI is shown and the machine stopped
+    run_running = 3,         // one frame a pass
+    run_reset_held = 4,      // F11 held after a reset: wait for its release
+    run_debug_reset_held = 5,
+    run_debug = 6,           // one instruction a pass
+};
+
+// The GUI pages; -1 hides the GUI.
+enum GuiPage : std::int32_t {
+    page_none = -1,
+    page_debugger = 0,
+    page_disk_browser = 1,
+    page_options = 2,
+    page_snapshots = 3,
+};
+
+extern std::int32_t g_run_state;
+// The state whose entry the loop carried out last; any change of the run
+// state makes the next pass enter the new one afresh.
+extern std::int32_t g_entered_state;
+// The page that the GUI state opens.
+extern std::int32_t g_page_to_open;
+// "-debug" was given: the top bar offers the debugger page.
+extern std::uint8_t g_debug_mode;
+// CPU exits other than the end of a slice in normal runs since start-up.
+extern std::int32_t g_crash_count;
+
+// What differs between the hosts' sessions: korvo.exe keeps the default
+// snapshot and the settings; korvo_headless takes its settings from its
+// options and writes neither.
+struct ShellSession {
+    bool keep_default_snapshot = true; // loaded at start-up, saved at shut-down
+    bool save_settings = true;
+    // Run after the settings are loaded: values that replace them.
+    void (*override_settings)() = nullptr;
+    // The TOS image to load in place of the ROM list's active one.
+    const char* tos_path = nullptr;
+};
+
+// The start-up, up to the main loop. True when the loop should run; false
+// when the program ends at once with *exit_code (another copy runs, no
+// memory, no display or input).
+bool shell_startup(const char* command_line, const ShellSession& session, int* exit_code);
+// One pass of the main loop; false when the quit message came.
+bool shell_main_loop_pass();
+// The shut-down after the main loop; the process's exit code.
+int shell_shutdown();
+
+// "-debug" as a whole token of the command line sets g_debug_mode.
+void shell_parse_command_line(const char* command_line);
+// Changes the run state, starting the sound output and taking the keyboard
+// and mouse on entering 3, 4 or 6, giving them back on leaving 3 or 6.
+void shell_set_run_state(std::int32_t state);
+// The 68000's registers, the odometer and the long at $466.
+void shell_write_crash_log(const char* path);
+// One step of the debug run: the due events, then one instruction, then the
+// stops of the debugger's run control.
+void shell_debug_run_step();

@@ -1,0 +1,58 @@
+// The headless host's controls: what tests and korvo_headless use to see
+// the picture, hear the sound, read the messages and script the input that
+// the host functions of host/host.h serve to the machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The drawing surface: 800 x 600 RGB565 pixels, as the back-buffer path
+// of the display gives it (one emulated line is two host lines).
+inline constexpr int headless_width = 800;
+inline constexpr int headless_height = 600;
+inline constexpr std::int32_t headless_pitch = headless_width * 2; // bytes per host line
+extern std::vector<std::uint16_t> g_headless_surface;
+// The display refuses its lock (as a lost device does) while this is set.
+extern bool g_headless_display_fails;
+extern std::int32_t g_headless_presents;
+
+// Every sample written to the sound output, in order.
+extern std::vector<std::int16_t> g_headless_sound;
+// What audio_samples_played answers (the display-paced run's count).
+extern std::int32_t g_headless_samples_played;
+// Sound output started and not stopped.
+extern bool g_headless_audio_playing;
+
+// Every message box shown, in order; the answer the next questions get.
+struct HeadlessMessage {
+    std::string text;
+    std::string caption;
+};
+extern std::vector<HeadlessMessage> g_headless_messages;
+extern bool g_headless_answer_yes;
+
+// Another copy holds the instance mutex while this is set.
+extern bool g_headless_other_instance;
+
+// The millisecond clock: the host's own while negative, else this value.
+extern std::int64_t g_headless_clock_ms;
+
+// The GUI page last asked for (-1 the GUI left), and how often a page was
+// shown.
+extern std::int32_t g_headless_page;
+extern std::int32_t g_headless_pages_shown;
+
+// Scripted input: the keys held (by DirectInput code), the mouse movement
+// and buttons that the next mouse poll reports, the joystick's bits.
+void headless_set_key(int code, bool down);
+void headless_move_mouse(std::int32_t dx, std::int32_t dy);
+void headless_set_button(bool right, bool down);
+void headless_set_joystick(std::uint8_t bits);
+
+// The next message pump reports the quit message.
+void headless_request_quit();
+
+// Back to the state of a fresh start: blank surface, no sound, messages,
+// keys or quit request.
+void headless_reset();

@@ -1,0 +1,42 @@
+// What the input devices leave for the machine: the keyboard state of the
+// last two polls, the mouse movement and the joystick, kept as portable data
+// that both hosts fill and the keyboard processor and the hot keys read.
+#pragma once
+
+#include <cstdint>
+
+// Indexed by DirectInput key code; a key is down when bit 7 of its byte is
+// set. input_poll_keyboard moves the last poll into the previous one.
+extern std::uint8_t g_key_state[256];
+extern std::uint8_t g_previous_key_state[256];
+
+// The DirectInput codes of the hot keys.
+inline constexpr int key_f11 = 0x57;
+inline constexpr int key_f12 = 0x58;
+inline constexpr int key_left_shift = 0x2A;
+inline constexpr int key_right_shift = 0x36;
+
+// 1 when bit 7 of g_key_state[code] is set, else 0.
+int input_key_down(int code);
+
+// The mouse since the previous poll, as the keyboard processor takes it.
+struct MouseReport {
+    std::int32_t dx;
+    std::int32_t dy;
+    std::uint8_t left;          // 1 = down
+    std::uint8_t right;
+    std::uint8_t left_changed;  // 1 = changed since the previous poll
+    std::uint8_t right_changed;
+};
+
+// The joystick of the last poll: bit 0 up, bit 1 down, bit 2 left, bit 3
+// right, bit 7 fire (the layout of the keyboard processor's reports).
+extern std::uint8_t g_joystick_bits;
+// The joystick was set up completely; only then is it polled.
+extern std::uint8_t g_joystick_present;
+// Mouse and keyboard are acquired.
+extern std::uint8_t g_input_acquired;
+
+// g_joystick_bits when a joystick is present and "bUseJoystick" is set,
+// else 0.
+std::uint8_t input_joystick_bits();

@@ -1,0 +1,58 @@
+// The clock of the emulated machine: the scheduler that runs between CPU
+// slices, carries out the chips' events that are due, raises their
+// interrupts and tells how long the CPU may run; the frame end that turns a
+// finished frame into picture and sound; and the machine reset.
+#pragma once
+
+#include <cstdint>
+
+// A frame: 313 lines of 512 cycles, at 50 Hz and at 60 Hz alike.
+inline constexpr std::int32_t frame_cycles = 160256;
+inline constexpr std::int32_t line_cycles = 512;
+inline constexpr std::int32_t frame_lines = 313;
+
+// The events the scheduler reports; also the index of the debugger's
+// break-on-interrupt flags.
+enum EventCode : std::int32_t {
+    event_vbl = 0,
+    event_hbl = 1,
+    event_timer_a = 2,
+    event_timer_b = 3, // and the Timer B line event
+    event_timer_c = 4,
+    event_timer_d = 5,
+    event_acia = 6,    // and the keyboard tick
+    event_fdc = 7,
+    event_frame_end = 8,
+};
+
+// The event the last call returned for (frame end after a frame end).
+extern std::int32_t g_last_event;
+extern std::int32_t g_vbl_next;
+extern std::int32_t g_hbl_next;
+// The next Timer B line event, without the line's jitter.
+extern std::int32_t g_line_event_next;
+extern std::int32_t g_line_counter;  // line events passed in this frame
+extern std::int32_t g_frame_counter; // frames since start; indexes the jitter
+extern std::int32_t g_acia_next;     // the next keyboard tick
+// 0 or 4 cycles added to the line events, by frame and line.
+inline constexpr int line_jitter_size = 33;
+extern const std::int32_t g_line_jitter[line_jitter_size];
+// Samples mixed at the last frame end (what the sound scope draws).
+extern std::int32_t g_mixed_samples;
+// The field the interlaced line output draws next.
+extern std::uint8_t g_interlace_field;
+
+// Carries out the events due at the odometer. -1 after the frame end; 0
+// when an interrupt was queued (g_last_event names its event); otherwise
+// the cycles to the nearest event rounded up to a multiple of 4, which is 0
+// or negative when that event is already past.
+std::int32_t sched_next_event();
+
+// Resets the machine: the CPU and the chips; cold also clears RAM from
+// address 8 to the end of the 4 MB area. The event times, the odometer and
+// the frame counter stay.
+void machine_reset(bool cold);
+
+// The frame's output as a waveform over the picture (pitch in bytes per
+// host line); nothing for fewer than 8 samples.
+void sched_draw_sound_scope(std::uint16_t* surface, std::int32_t pitch, std::int32_t count);

@@ -106,25 +106,8 @@ void io_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegio
 
 void io_reset()
 {
-    for (MfpTimer* timer : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
-        timer->next = -1; // stopped for the scheduler; tick and period stay
-    g_mfp_regs[mfp_iera] = 0xFF; // every channel enabled
-    g_mfp_regs[mfp_ierb] = 0xFF;
-    for (const MfpRegister r : {mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb, mfp_tacr, mfp_tbcr,
-                                mfp_tcdcr})
-        g_mfp_regs[r] = 0;
-    g_mfp_regs[mfp_vr] = 0x08;
-
-    g_video_base = 0;
-    g_video_frame_base = 0;
-    g_shifter_regs[0x60] = 0; // low resolution
-    g_shifter_regs[0x0F] = 0; // no line offset
-    g_shift_mode = 0;
-
-    g_ikbd_mouse_enabled = 1;
-
-    g_psg_regs[7] = 0xFF; // mixer: every tone and noise off
-    g_psg_regs[8] = 0;
-    g_psg_regs[9] = 0;
-    g_psg_regs[10] = 0;
+    mfp_io_reset();
+    shifter_io_reset();
+    ikbd_io_reset();
+    ym_io_reset();
 }

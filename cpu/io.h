@@ -210,9 +210,8 @@ constexpr IoPageHandlers io_uniform_page(IoReadHandler read, IoWriteHandler writ
 // A page whose every register is unmapped, for the chips to fill in.
 constexpr IoPageHandlers io_unmapped_page() { return io_uniform_page(io_read_unmapped, io_write_ignored); }
 
-// The reset of the I/O chips' registers, also the CPU's reset hook: the MFP
-// timers stopped and its interrupt and timer-control registers set, the
-// video base and resolution cleared, mouse reports on, the sound chip's
-// mixer and levels silenced. Each value goes straight into the chip's
-// shadow state: no handler runs, no event is recorded, no interrupt moves.
+// The reset of the I/O chips' registers, also the CPU's reset hook: each
+// chip's own I/O reset in turn (the MFP, the shifter, the keyboard
+// processor, the sound chip's shadow). Each value goes straight into the
+// chip's state: no handler runs, no event is recorded, no interrupt moves.
 void io_reset();

@@ -49,3 +49,5 @@ constexpr IoPageHandlers g_acia_io = [] {
 void ikbd_scan_input() {}
 bool ikbd_has_byte() { return false; }
 std::uint8_t ikbd_pop_byte() { return 0; }
+
+void ikbd_io_reset() { g_ikbd_mouse_enabled = 1; }

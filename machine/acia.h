@@ -35,3 +35,6 @@ void acia_write_keyboard_data(std::uint32_t address, std::uint32_t value, const 
 void ikbd_scan_input();
 bool ikbd_has_byte();
 std::uint8_t ikbd_pop_byte();
+
+// The I/O reset: mouse reports on; nothing else of the keyboard processor.
+void ikbd_io_reset();

@@ -118,3 +118,15 @@ constexpr IoPageHandlers g_mfp_io = [] {
     }
     return page;
 }();
+
+void mfp_io_reset()
+{
+    for (MfpTimer* timer : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
+        timer->next = -1;
+    g_mfp_regs[mfp_iera] = 0xFF;
+    g_mfp_regs[mfp_ierb] = 0xFF;
+    for (const MfpRegister r : {mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb, mfp_tacr, mfp_tbcr,
+                                mfp_tcdcr})
+        g_mfp_regs[r] = 0;
+    g_mfp_regs[mfp_vr] = 0x08;
+}

@@ -78,3 +78,9 @@ void mfp_write_tadr(std::uint32_t address, std::uint32_t value, const MemoryRegi
 void mfp_write_tbdr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_write_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_write_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+
+// The I/O reset: every timer's next expiry -1 (tick and period stay), every
+// channel enabled, nothing pending, in service or unmasked, the timers'
+// control registers 0, the vector register 8. The data registers, GPIP,
+// AER, DDR and the serial registers keep their values.
+void mfp_io_reset();

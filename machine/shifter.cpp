@@ -196,3 +196,12 @@ std::int32_t g_top_border_open = 0;
 std::int32_t g_bottom_border_open = 0;
 
 void video_reset_line_windows() {}
+
+void shifter_io_reset()
+{
+    g_video_base = 0;
+    g_video_frame_base = 0;
+    g_shifter_regs[0x60] = 0;
+    g_shifter_regs[0x0F] = 0;
+    g_shift_mode = 0;
+}

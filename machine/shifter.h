@@ -96,3 +96,7 @@ extern std::int32_t g_bottom_border_open;
 
 // Every line's fetch window back to {96, 416}; at every frame start.
 void video_reset_line_windows();
+
+// The I/O reset: the video base and the frame's start 0, low resolution, no
+// line offset, the renderer's shift mode low.
+void shifter_io_reset();

@@ -66,3 +66,11 @@ void ym_render(const PsgEvent*, std::int32_t* output, std::int32_t n)
 }
 
 void ym_request_reset() {}
+
+void ym_io_reset()
+{
+    g_psg_regs[7] = 0xFF;
+    g_psg_regs[8] = 0;
+    g_psg_regs[9] = 0;
+    g_psg_regs[10] = 0;
+}

@@ -55,3 +55,7 @@ extern std::int32_t g_psg_event_time;
 void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n);
 // The chip is reset before it renders its next samples (machine reset).
 void ym_request_reset();
+
+// The I/O reset of the register shadow: the mixer's tones and noises off,
+// the three levels 0. The chip itself is reset separately.
+void ym_io_reset();

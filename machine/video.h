@@ -13,6 +13,10 @@ extern std::uint8_t g_screen_shadow[screen_shadow_size];
 // end takes as the frame's sample count (882 or 735).
 extern std::int32_t g_frame_is_50hz;
 
+// The display set-up's part that every host shares: the colour table, the
+// plane tables, the line windows, and the raster-event list marked empty.
+void video_init();
+
 // Draws the frame into the locked surface; pitch in bytes per host line.
 void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std::int32_t pitch);
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "host/key_map.h"
 #include "machine/acia.h"
 #include "machine/ikbd.h"
+#include "tests/keyboard/behaviour_name.h"
 
 class IkbdTest : public ::testing::Test {
 protected:
@@ -68,23 +68,3 @@ protected:
 // named by the behaviour it shows.
 template <typename Case>
 class IkbdCases : public IkbdTest, public ::testing::WithParamInterface<Case> {};
-
-// "a key press sends $1E" -> "AKeyPressSends1E".
-struct BehaviourName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
-    {
-        std::string name;
-        bool word_start = true;
-        for (const char* p = info.param.behaviour; *p; ++p) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            if (std::isalnum(c)) {
-                name += static_cast<char>(word_start ? std::toupper(c) : c);
-                word_start = false;
-            } else {
-                word_start = c == ' ' || c == '-';
-            }
-        }
-        return name;
-    }
-};

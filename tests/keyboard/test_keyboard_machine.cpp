@@ -242,8 +242,8 @@ protected:
     void SetUp() override
     {
         KeyboardMachine::SetUp();
-        if (!fs::exists(KORVO_EMUTOS_ROM))
-            GTEST_SKIP() << "no EmuTOS image at " << KORVO_EMUTOS_ROM;
+        if (!fs::exists(KORVO_ETOS_ROM))
+            GTEST_SKIP() << "no EmuTOS image at " << KORVO_ETOS_ROM;
     }
 
     // The script with its frames moved after the desktop's.
@@ -262,7 +262,7 @@ protected:
 TEST_P(Tos, FollowsTheScriptedKeyboardAndMouse)
 {
     const TosCase& c = GetParam();
-    const std::string args = std::string("--rom '") + KORVO_EMUTOS_ROM + "' --frames " + std::to_string(frames);
+    const std::string args = std::string("--rom '") + KORVO_ETOS_ROM + "' --frames " + std::to_string(frames);
     const Run quiet = run(args);
     ASSERT_EQ(quiet.status, 0) << quiet.errors;
     const TosState before = tos_state(quiet.ram);

@@ -6,11 +6,10 @@
 
 namespace {
 
-// The ST keyboard's scan codes are the PC's for the main block, the
-// function keys and Esc; the PC's own navigation block has no ST keys of its
-// own, so Insert, Home and Page Up stand for the ST's Insert, cursor up and
-// Delete above Delete, End and Page Down, which stand for cursor left, down
-// and right.
+// The ST keyboard's scan codes are the PC's for Esc, the main block and the
+// function keys. The PC's navigation block stands for the ST's cursor
+// block: Insert, Home and Page Up for Insert, cursor up and Delete, and
+// Delete, End and Page Down below them for cursor left, down and right.
 constexpr std::array<KeyMapPair, key_map_pair_count> make_pairs()
 {
     std::array<KeyMapPair, key_map_pair_count> pairs{};
@@ -43,7 +42,7 @@ constexpr std::array<KeyMapPair, key_map_pair_count> make_pairs()
     for (const KeyMapPair& p : moved)
         pairs[n++] = p;
     if (n != pairs.size())
-        throw "the key map lists every pair once"; // stops the constant evaluation
+        throw "the key map has 90 pairs"; // stops the constant evaluation
     return pairs;
 }
 

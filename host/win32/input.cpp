@@ -13,6 +13,7 @@
 #include "app/win32/main_window.h"
 #include "host/host.h"
 #include "host/input.h"
+#include "host/key_map.h"
 
 // The callbacks of the device and axis enumeration: the first game
 // controller that can be made, each of its axes from -1000 to 1000.
@@ -146,6 +147,7 @@ bool input_init()
     if (FAILED(g_keyboard_device->SetCooperativeLevel(g_main_window, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
         return fail(error_keyboard_level);
     set_up_joystick();
+    input_fill_key_map();
     clear_key_states();
     return true;
 }

@@ -58,6 +58,10 @@ std::int32_t g_line_adjust = 0;
 std::int32_t g_line_stopped = 0;
 std::int32_t g_border_width = 0;
 
+// The 50 Hz bit of the sync mode as the frame started ($FF820A holds 0
+// at program start).
+std::uint8_t g_sync_at_frame_start = 0;
+
 // The last decoded low-resolution group: plain backgrounds repeat it.
 std::uint8_t g_group_cache_raw[8] = {};
 std::uint32_t g_group_cache_pixels[2] = {};
@@ -445,7 +449,6 @@ void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std:
     g_render_live = false;
     g_render_out = reinterpret_cast<std::uint8_t*>(surface);
     g_render_pitch = pitch;
-    const std::uint8_t sync_at_start = g_shifter_regs[0x0A] & 2;
     g_render_event = g_raster_events;
 
     if (bUseTexture || g_softwareMode == 1 || g_softwareMode == 2) {
@@ -479,9 +482,13 @@ void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std:
         border_line();
 
     // A frame that switched its 50 Hz bit and kept the switch keeps the
-    // flag of the frame before.
-    if ((g_shifter_regs[0x0A] & 2) == sync_at_start)
-        g_frame_is_50hz = sync_at_start;
+    // flag of the frame before. Nothing writes the sync mode between the end
+    // of one frame and the start of the next, so the bit a frame started
+    // with is the one the previous frame ended with.
+    const std::uint8_t sync_at_end = g_shifter_regs[0x0A] & 2;
+    if (sync_at_end == g_sync_at_frame_start)
+        g_frame_is_50hz = sync_at_end;
+    g_sync_at_frame_start = sync_at_end;
 }
 
 void video_reset_line_offset() { g_ste_line_offset = 0; }

@@ -3,7 +3,7 @@
 // headless host, with its options in place of the settings:
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
-//                  [--frames N] [--ram-out FILE] [--fps]
+//                  [--frames N] [--ram-out FILE] [--screen-out FILE] [--fps]
 //
 // After the start-up (which resets the machine cold) it runs N frames
 // (default 100) in the running state, then shuts down. Bad arguments and a
@@ -21,6 +21,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "cpu/memory.h"
+#include "host/headless/headless.h"
 #include "machine/sched.h"
 
 namespace {
@@ -80,6 +81,33 @@ bool write_ram(const std::string& path)
     return true;
 }
 
+// The last frame's surface (800 x 600, each emulated line on two host lines)
+// as a binary PPM, each RGB565 component widened to 8 bits by repeating its
+// top bits.
+bool write_screen(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        fail(path + ": cannot be created");
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(g_headless_surface.size() * 3);
+    for (const std::uint16_t p : g_headless_surface) {
+        const unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+        bytes.push_back(static_cast<std::uint8_t>(r << 3 | r >> 2));
+        bytes.push_back(static_cast<std::uint8_t>(g << 2 | g >> 4));
+        bytes.push_back(static_cast<std::uint8_t>(b << 3 | b >> 2));
+    }
+    const bool written = std::fprintf(file, "P6\n%d %d\n255\n", headless_width, headless_height) > 0 &&
+                         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        fail(path + ": cannot be written");
+        return false;
+    }
+    return true;
+}
+
 struct OptionRow {
     const char* name;
     bool takes_value;
@@ -112,6 +140,18 @@ const OptionRow g_option_rows[] = {
      [](const char* v) {
          g_options.ram_out = v;
          g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
+         return true;
+     }},
+    {"--screen-out", true,
+     [](const char* v) {
+         const std::string path = v;
+         // Each emulated line drawn on both of its host lines.
+         g_hooks.after_startup.push_back([] {
+             g_softwareMode = 0;
+             bUseTexture = 0;
+             return true;
+         });
+         g_hooks.after_frames.push_back([path] { return write_screen(path); });
          return true;
      }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "app/settings.h"
@@ -12,23 +11,17 @@
 #include "cpu/memory.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
+#include "tests/video/picture_probe.h"
 
 namespace {
 
-constexpr int width = 800;
+using picture::width;
 constexpr std::int32_t pitch = width * 2; // bytes per host line
 constexpr std::int32_t at(std::int32_t line, std::int32_t position) { return line * 512 + position; }
 constexpr std::uint32_t host_order(std::uint32_t st_word) { return (st_word & 0xFF) << 8 | st_word >> 8; }
 
-// An ST colour (three bits a component) as RGB565: each level n is 4n of
-// red and blue's five bits and 8n of green's six.
-constexpr std::uint16_t st_rgb565(std::uint32_t st_word)
-{
-    return static_cast<std::uint16_t>(((st_word >> 8) & 7) << 13 | ((st_word >> 4) & 7) << 8 | (st_word & 7) << 2);
-}
-
-// Sixteen distinct ST colours; 0 is black.
-constexpr std::uint32_t palette_colour(int i) { return static_cast<std::uint32_t>((i & 7) << 8 | (i >> 3) * 7 << 4); }
+using picture::palette_colour;
+using picture::st_rgb565;
 
 // A raster event at an absolute cycle time of the frame.
 struct At {
@@ -71,7 +64,7 @@ protected:
     }
 
     // Every word of the screen copy holds its own word index (0-$7FFF);
-    // live RAM's words hold $8000 plus theirs.
+    // live RAM's words hold $8000 plus theirs (modulo $8000).
     static void spell_offsets()
     {
         for (std::uint32_t i = 0; i < screen_shadow_size / 2; ++i) {
@@ -114,34 +107,8 @@ protected:
         video_render_frame(surface.data(), g_screen_shadow, pitch);
     }
 
-    // Host pixel `half` (0 or 1) of a pair of drawn line `row` (0-299).
-    std::uint16_t pixel(int row, int pair, int half = 0, int host_line = 0) const
-    {
-        return surface[static_cast<std::size_t>(2 * row + host_line) * width + 2 * pair + half];
-    }
-
-    // The word whose 16 pixels start at `pair` of `row` (its own word index,
-    // as spell_offsets wrote it), decoded from the colours of the
-    // sixteen-colour palette back into the four plane words; -1 when they
-    // are not four consecutive words.
-    std::int64_t word_shown(int row, int pair) const
-    {
-        std::map<std::uint16_t, int> index;
-        for (int i = 0; i < 16; ++i)
-            index[st_rgb565(palette_colour(i))] = i;
-        std::uint16_t planes[4] = {};
-        for (int k = 0; k < 16; ++k) {
-            const auto found = index.find(pixel(row, pair + k));
-            if (found == index.end())
-                return -1;
-            for (int p = 0; p < 4; ++p)
-                planes[p] |= static_cast<std::uint16_t>(((found->second >> p) & 1) << (15 - k));
-        }
-        for (int p = 1; p < 4; ++p)
-            if (planes[p] != static_cast<std::uint16_t>(((planes[0] + p) & 0x7FFF) | (planes[0] & 0x8000)))
-                return -1;
-        return planes[0];
-    }
+    std::uint16_t pixel(int row, int pair, int half = 0) const { return picture::Surface(surface).pixel(row, pair, half); }
+    std::int64_t word_shown(int row, int pair) const { return picture::Surface(surface).word_shown(row, pair); }
 
     std::vector<std::uint16_t> surface;
 };

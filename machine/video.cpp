@@ -181,12 +181,12 @@ void update_first_palette()
 
 // Pixels into the line; whatever a line draws beyond its 400 pairs is not
 // shown (several left-border tricks on one line make it longer).
+void store_pair(std::uint16_t* at, Pair pair) { std::memcpy(at, &pair, sizeof pair); }
+
 void put_pair(Pair pair)
 {
-    if (g_render_pos < line_pairs) {
-        g_render_line[2 * g_render_pos] = static_cast<std::uint16_t>(pair);
-        g_render_line[2 * g_render_pos + 1] = static_cast<std::uint16_t>(pair >> 16);
-    }
+    if (g_render_pos < line_pairs)
+        store_pair(g_render_line + 2 * g_render_pos, pair);
     ++g_render_pos;
 }
 
@@ -195,9 +195,10 @@ void put_pairs(Pair pair, std::int64_t count)
     if (count <= 0)
         return;
     const std::int64_t shown = std::clamp<std::int64_t>(line_pairs - g_render_pos, 0, count);
+    std::uint16_t* out = g_render_line + 2 * g_render_pos;
     for (std::int64_t i = 0; i < shown; ++i)
-        put_pair(pair);
-    g_render_pos += static_cast<std::int32_t>(count - shown);
+        store_pair(out + 2 * i, pair);
+    g_render_pos += static_cast<std::int32_t>(count);
 }
 
 // A run of colour 0 over `width` pairs, which a replayed event may end at
@@ -276,10 +277,24 @@ void draw_low_group()
 {
     const std::uint32_t* pixels = decode_low_group(g_render_read);
     if (g_render_due >= 16) {
-        put_low_quarter(pixels, 0);
-        for (int k = 4; k < 16; ++k)
-            put_pair(g_host_palette[pixel_index(pixels, k)]);
         g_render_due -= 16;
+        if (g_render_pos + 16 > line_pairs) {
+            put_low_quarter(pixels, 0);
+            for (int k = 4; k < 16; ++k)
+                put_pair(g_host_palette[pixel_index(pixels, k)]);
+            return;
+        }
+        // The whole group fits the line: the common case, drawn at once.
+        std::uint16_t* out = g_render_line + 2 * g_render_pos;
+        store_pair(out, g_host_palette_first[pixels[0] & 0xF]);
+        update_first_palette();
+        std::uint32_t nibbles = pixels[0] >> 4;
+        for (int k = 1; k < 8; ++k, nibbles >>= 4)
+            store_pair(out + 2 * k, g_host_palette[nibbles & 0xF]);
+        nibbles = pixels[1];
+        for (int k = 8; k < 16; ++k, nibbles >>= 4)
+            store_pair(out + 2 * k, g_host_palette[nibbles & 0xF]);
+        g_render_pos += 16;
         return;
     }
     for (int first = 0; first < 16; first += 4) {

@@ -23,8 +23,7 @@ namespace {
 
 using Pair = std::uint32_t; // two host pixels: the first in the low half
 
-constexpr int line_pairs = 400;        // what a line shows, whatever it draws
-constexpr int line_buffer_pairs = 576;
+constexpr int line_pairs = 400; // what a line shows, whatever it draws
 constexpr std::int32_t undrawn_cycles = 56; // at each end of a line
 constexpr std::int32_t first_line = 21;     // the first line drawn
 constexpr std::int64_t never = std::int64_t{1} << 40;
@@ -48,7 +47,7 @@ std::uint8_t* g_render_out = nullptr;
 std::int32_t g_render_pitch = 0;
 std::int32_t g_render_pos = 0;
 void (*g_line_hook)() = nullptr;
-alignas(64) std::uint16_t g_line_buffer[2 * line_buffer_pairs];
+alignas(64) std::uint16_t g_line_buffer[2 * line_pairs];
 
 // The display line being drawn: its groups, what its end adds to the read
 // pointer, whether the fetch was cut short, and the pairs of border still

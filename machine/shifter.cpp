@@ -245,21 +245,24 @@ void shifter_write_resolution(std::uint32_t, std::uint32_t value, const MemoryRe
     log_event(t, raster_shift_mode, v);
 }
 
-void shifter_write_palette_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
+void shifter_write_palette_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                                std::int32_t cycle_time)
 {
     const unsigned offset = address & 0xFF;
     g_shifter_regs[offset] = static_cast<std::uint8_t>(value);
     log_event(cycle_time, raster_palette + (offset - 0x40) / 2 * 2, host_order_entry(offset));
 }
 
-void shifter_write_palette_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
+void shifter_write_palette_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                                std::int32_t cycle_time)
 {
     const unsigned offset = address & 0xFE;
     io_store_shadow_word(g_shifter_regs, offset, value);
     log_event(cycle_time, raster_palette + (offset - 0x40), host_order_entry(offset));
 }
 
-void shifter_screen_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
+void shifter_screen_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                               std::int32_t cycle_time)
 {
     const std::uint32_t a = address & 0x3FFFFF;
     const std::uint8_t byte = static_cast<std::uint8_t>(value);
@@ -267,7 +270,8 @@ void shifter_screen_write_byte(std::uint32_t address, std::uint32_t value, const
     log_event(cycle_time, raster_screen_byte | static_cast<std::uint32_t>(byte) << 16, a, true);
 }
 
-void shifter_screen_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
+void shifter_screen_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                               std::int32_t cycle_time)
 {
     const std::uint32_t a = address & 0x3FFFFF;
     const std::uint16_t word = static_cast<std::uint16_t>(value);

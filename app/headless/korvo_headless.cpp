@@ -62,17 +62,14 @@ bool parse_number(const char* text, long low, long high, long* out)
     return true;
 }
 
-// The emulated RAM in the 68000's byte order.
-bool write_ram(const std::string& path)
+// Writes an output file whole; false after its message.
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         fail(path + ": cannot be created");
         return false;
     }
-    std::vector<std::uint8_t> bytes(g_ram_size);
-    for (std::uint32_t a = 0; a < g_ram_size; ++a)
-        bytes[a] = g_ram_base[a ^ 1];
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         fail(path + ": cannot be written");
@@ -81,31 +78,31 @@ bool write_ram(const std::string& path)
     return true;
 }
 
+// The emulated RAM in the 68000's byte order.
+bool write_ram(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes(g_ram_size);
+    for (std::uint32_t a = 0; a < g_ram_size; ++a)
+        bytes[a] = g_ram_base[a ^ 1];
+    return write_file(path, bytes);
+}
+
 // The last frame's surface (800 x 600, each emulated line on two host lines)
 // as a binary PPM, each RGB565 component widened to 8 bits by repeating its
 // top bits.
 bool write_screen(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        fail(path + ": cannot be created");
-        return false;
-    }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(g_headless_surface.size() * 3);
+    const std::string header =
+        "P6\n" + std::to_string(headless_width) + " " + std::to_string(headless_height) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    bytes.reserve(header.size() + g_headless_surface.size() * 3);
     for (const std::uint16_t p : g_headless_surface) {
         const unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
         bytes.push_back(static_cast<std::uint8_t>(r << 3 | r >> 2));
         bytes.push_back(static_cast<std::uint8_t>(g << 2 | g >> 4));
         bytes.push_back(static_cast<std::uint8_t>(b << 3 | b >> 2));
     }
-    const bool written = std::fprintf(file, "P6\n%d %d\n255\n", headless_width, headless_height) > 0 &&
-                         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        fail(path + ": cannot be written");
-        return false;
-    }
-    return true;
+    return write_file(path, bytes);
 }
 
 struct OptionRow {

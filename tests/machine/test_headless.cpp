@@ -223,22 +223,16 @@ TEST_F(Headless, EmuTosDrawsItsDesktopInTheActiveAreaWithinUniformBorders)
     EXPECT_GT(desk.size(), 2u) << "icons over the background";
 }
 
-TEST_F(Headless, AScreenOutThatCannotBeCreatedIsAnError)
+TEST_F(Headless, AnOutputFileThatCannotBeCreatedIsAnError)
 {
     if (!have_rom())
         GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
-    Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 --screen-out no/such/folder/desk.ppm");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "korvo_headless: no/such/folder/desk.ppm: cannot be created\n");
-}
-
-TEST_F(Headless, ARamOutThatCannotBeWrittenIsAnError)
-{
-    if (!have_rom())
-        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
-    Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 --ram-out no/such/folder/ram.bin");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "korvo_headless: no/such/folder/ram.bin: cannot be created\n");
+    for (const char* option : {"--ram-out", "--screen-out"}) {
+        SCOPED_TRACE(option);
+        Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 " + option + " no/such/folder/out.bin");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "korvo_headless: no/such/folder/out.bin: cannot be created\n");
+    }
 }
 
 } // namespace

@@ -79,7 +79,9 @@ vbl:    move.w  scenario(%pc),%d0
 | Top and bottom border: the resolution write is the probe, the 60 Hz
 | switch comes one instruction (8 cycles) after it.
 borders:
-        movem.w wait_a(%pc),%d0-%d1
+        lea     wait_a(%pc),%a1
+        moveq   #1,%d7
+switch: movem.w (%a1)+,%d0-%d1
         bsr     wait
         move.b  %d6,(%a4)
         move.b  %d5,(%a2)
@@ -87,14 +89,7 @@ borders:
         nop
         .endr
         move.b  %d4,(%a2)
-        movem.w wait_b(%pc),%d0-%d1
-        bsr     wait
-        move.b  %d6,(%a4)
-        move.b  %d5,(%a2)
-        .rept   20
-        nop
-        .endr
-        move.b  %d4,(%a2)
+        dbra    %d7,switch
         rte
 
 | Raster bars, then lines of border tricks; every loop pass is one line of

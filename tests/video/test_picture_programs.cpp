@@ -81,10 +81,10 @@ TEST(PicturePrograms, TheSixtyHertzSwitchOpensTheTopAndBottomBordersAtTheirExact
         bool top_open, bottom_open;
     };
     const Case cases[] = {
-        {"at 17,184 and 133,924 both borders open", {32, 127}, {227, 75}, 17184, 133924, true, true},
-        {"at 17,180 and 133,920, one position earlier, neither", {32, 126}, {227, 75}, 17180, 133920, false, false},
-        {"at 17,424 and 134,752 both open", {33, 59}, {228, 94}, 17424, 134752, true, true},
-        {"at 17,428 and 134,756, one position later, neither", {33, 60}, {228, 94}, 17428, 134756, false, false},
+        {"at 17,184 and 133,924 both borders open", {32, 125}, {227, 73}, 17184, 133924, true, true},
+        {"at 17,180 and 133,920, one position earlier, neither", {32, 124}, {227, 73}, 17180, 133920, false, false},
+        {"at 17,424 and 134,752 both open", {33, 57}, {228, 92}, 17424, 134752, true, true},
+        {"at 17,428 and 134,756, one position later, neither", {33, 58}, {228, 92}, 17428, 134756, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);

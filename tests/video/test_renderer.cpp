@@ -107,7 +107,10 @@ protected:
         video_render_frame(surface.data(), g_screen_shadow, pitch);
     }
 
-    std::uint16_t pixel(int row, int pair, int half = 0) const { return picture::Surface(surface).pixel(row, pair, half); }
+    std::uint16_t pixel(int row, int pair, int half = 0) const
+    {
+        return picture::Surface(surface).pixel(row, pair, half);
+    }
     std::int64_t word_shown(int row, int pair) const { return picture::Surface(surface).word_shown(row, pair); }
 
     std::vector<std::uint16_t> surface;
@@ -123,7 +126,7 @@ TEST_F(Renderer, TheColourTableTurnsStAndSteColourWordsIntoRgb565)
     const Case cases[] = {
         {"black", 0x000, 0x0000},
         {"ST white", 0x777, 0xE71C},
-        {"ST red, green and blue at full level", 0x700, 0xE000},
+        {"ST red", 0x700, 0xE000},
         {"ST green", 0x070, 0x0700},
         {"ST blue", 0x007, 0x001C},
         {"STE red at level 15", 0xF00, 0xF000},

@@ -266,14 +266,21 @@ TEST_F(Renderer, DisplayLinesReadTheScreenOneLineAfterAnother)
 TEST_F(Renderer, AnSteCounterWriteMovesTheRestOfTheFrameToLiveMemory)
 {
     Machine = 1;
-    render(with_palette({{at(150, 0), raster_video_counter, 0x30000},
-                         {at(200, 100), raster_screen_word | 0xBEEFu << 16, 0x0100}}));
+    // The frame was copied from $010000; the counter write then moved the
+    // frame to $038000, and a screen write at $010100 follows it.
+    g_screen_shadow_base = 0x010000;
+    g_video_frame_base = 0x038000;
+    render(with_palette({{at(150, 0), raster_video_counter, 0x038000},
+                         {at(200, 100), raster_screen_word | 0xBEEFu << 16, 0x010100}}));
     EXPECT_EQ(word_shown(42 + 86, 40), 86 * 160 / 2) << "line 149 is still read from the copy";
-    EXPECT_EQ(word_shown(42 + 87, 40), 0x8000 | (0x30000 / 2 & 0x7FFF)) << "line 150 from the new start";
-    EXPECT_EQ(word_shown(42 + 88, 40), 0x8000 | ((0x30000 + 160) / 2 & 0x7FFF));
-    std::uint16_t written = 0;
+    EXPECT_EQ(word_shown(42 + 87, 40), 0x8000 | (0x038000 / 2 & 0x7FFF)) << "line 150 from the new start";
+    EXPECT_EQ(word_shown(42 + 88, 40), 0x8000 | ((0x038000 + 160) / 2 & 0x7FFF));
+    std::uint16_t written = 0, elsewhere = 0;
     std::memcpy(&written, g_screen_shadow + 0x100, 2);
-    EXPECT_EQ(written, 0xBEEF) << "screen writes after it still go into the copy";
+    std::memcpy(&elsewhere, g_screen_shadow + 0x8100, 2);
+    EXPECT_EQ(written, 0xBEEF) << "screen writes after it go into the copy, where the frame started";
+    EXPECT_EQ(elsewhere, 0x8100 / 2);
+    g_video_frame_base = 0;
 }
 
 TEST_F(Renderer, ResolutionModeThreeDrawsMediumAndTwoDrawsLow)
@@ -348,6 +355,13 @@ TEST_F(Renderer, AFrameWithoutEventsKeepsThePaletteAndModeOfTheFrameBefore)
     surface.assign(surface.size(), 0);
     render({});
     EXPECT_EQ(surface, first);
+
+    // The last instruction of a frame can end past its last cycle: what it
+    // wrote still reaches the palette, for the frames after.
+    fill_screen({0xFFFF, 0, 0, 0});
+    render({palette(160256 + 40, 1, 0x700)});
+    render({});
+    EXPECT_EQ(pixel(100, 200), st_rgb565(0x700));
 }
 
 TEST_F(Renderer, ReadsStayInsideTheScreenCopyAndTheMemoryBlock)

@@ -136,6 +136,8 @@ TEST_F(Shifter, TricksLandingPastTheFrameEndAreIgnored)
     shifter_write_resolution(0xFF8260, 2, nullptr, 160256 + 8);
     shifter_write_resolution(0xFF8260, 2, nullptr, 313 * 512 + 164);
     EXPECT_TRUE(logged().empty());
+    shifter_write_palette_word(0xFF8240, 0x0700, nullptr, 160256 + 400);
+    EXPECT_EQ(logged().size(), 1u) << "other writes are logged for the renderer all the same";
     EXPECT_EQ(g_shifter_regs[0x60], 0);
     EXPECT_EQ(g_shifter_regs[0x0A], 0) << "the sync register itself takes the value";
     for (const LineWindow& w : g_line_windows) {

@@ -3,12 +3,18 @@
 // headless host, with its options in place of the settings:
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
-//                  [--frames N] [--ram-out FILE] [--screen-out FILE] [--fps]
+//                  [--frames N] [--ram-out FILE] [--screen-out FILE]
+//                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
+//
+// --input plays a script of host input (host/headless/input_script.h)
+// into the frames: keys, mouse, buttons and joystick; a script that moves
+// the joystick plugs one in ("bUseJoystick").
 //
 // After the start-up (which resets the machine cold) it runs N frames
-// (default 100) in the running state, then shuts down. Bad arguments and a
-// ROM that cannot be loaded end it with a one-line message and exit status
-// 2 before anything is written.
+// (default 100) in the running state, then shuts down. --snapshot-in loads
+// a snapshot after the start-up, --snapshot-out saves one after the frames.
+// Bad arguments and a ROM that cannot be loaded end it with a one-line
+// message and exit status 2 before anything is written.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +26,12 @@
 #include "app/romlist.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "host/headless/input_script.h"
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
 #include "machine/sched.h"
+#include "media/shot.h"
+#include "media/snapshot.h"
 
 namespace {
 
@@ -33,6 +42,8 @@ struct Options {
     long frames = 100;
     std::string ram_out;
     bool fps = false;
+    std::string snapshot_in;
+    std::string snapshot_out;
 };
 
 Options g_options;
@@ -105,6 +116,18 @@ bool write_screen(const std::string& path)
     return write_file(path, bytes);
 }
 
+// A snapshot loaded as the start-up loads the default one: its picture
+// becomes the captured one.
+bool load_snapshot(const std::string& path)
+{
+    if (!snapshot_transfer(path.c_str(), true)) {
+        fail(path + ": not a snapshot this machine can load");
+        return false;
+    }
+    std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
+    return true;
+}
+
 struct OptionRow {
     const char* name;
     bool takes_value;
@@ -151,7 +174,39 @@ const OptionRow g_option_rows[] = {
          g_hooks.after_frames.push_back([path] { return write_screen(path); });
          return true;
      }},
+    {"--input", true,
+     [](const char* v) {
+         std::string error;
+         if (!headless_load_input_script(v, &error)) {
+             fail(error);
+             return false;
+         }
+         g_hooks.after_startup.push_back([] {
+             if (headless_input_script_uses_joystick())
+                 bUseJoystick = 1;
+             return true;
+         });
+         g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
+         return true;
+     }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},
+    {"--snapshot-in", true,
+     [](const char* v) {
+         g_options.snapshot_in = v;
+         g_hooks.after_startup.push_back([] { return load_snapshot(g_options.snapshot_in); });
+         return true;
+     }},
+    {"--snapshot-out", true,
+     [](const char* v) {
+         g_options.snapshot_out = v;
+         g_hooks.after_frames.push_back([] {
+             if (snapshot_transfer(g_options.snapshot_out.c_str(), false))
+                 return true;
+             fail(g_options.snapshot_out + ": the snapshot cannot be saved");
+             return false;
+         });
+         return true;
+     }},
 };
 
 bool parse(int argc, char** argv)

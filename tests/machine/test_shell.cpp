@@ -3,17 +3,20 @@
 // the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "debugger/run_control.h"
 #include "host/host.h"
 #include "host/input.h"
 #include "m68k/census.h"
 #include "m68k/crash.h"
+#include "sound/mixer.h"
 #include "tests/machine/rom_run.h"
 
 namespace {
@@ -233,6 +236,70 @@ TEST(CommandLine, OnlyTheWholeTokenDebugOffersTheDebugger)
         EXPECT_EQ(g_debug_mode != 0, c.debug);
     }
     g_debug_mode = 0;
+}
+
+} // namespace
+
+namespace {
+
+ShellSession quiet_session()
+{
+    ShellSession session;
+    session.keep_default_snapshot = false;
+    session.save_settings = false;
+    return session;
+}
+
+TEST(Startup, ASecondCopySaysSoAndEndsWith0)
+{
+    headless_reset();
+    g_headless_other_instance = true;
+    int exit_code = -5;
+    EXPECT_FALSE(shell_startup("", quiet_session(), &exit_code));
+    EXPECT_EQ(exit_code, 0);
+    ASSERT_EQ(g_headless_messages.size(), 1u);
+    EXPECT_EQ(g_headless_messages[0].text, "Korvo is already running!");
+    EXPECT_EQ(g_headless_messages[0].caption, "Already Running...");
+    headless_reset();
+}
+
+TEST(Startup, TheFullScreenQuestionsAnswerReplacesTheSetting)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        headless_reset();
+        g_headless_answer_yes = yes;
+        ShellSession session = quiet_session();
+        session.override_settings = [] { bAskFullscreen = 1; };
+        int exit_code = 0;
+        ASSERT_TRUE(shell_startup("", session, &exit_code));
+        ASSERT_EQ(g_headless_messages.size(), 1u);
+        EXPECT_EQ(g_headless_messages[0].text, "Do you want to run Korvo in fullscreen ?");
+        EXPECT_EQ(g_headless_messages[0].caption, "Korvo v1.40b");
+        EXPECT_EQ(bFullscreen, yes ? 1 : 0);
+        EXPECT_EQ(g_run_state, run_gui) << "no default snapshot: the GUI opens";
+        shell_shutdown();
+    }
+    bFullscreen = 0;
+    headless_reset();
+}
+
+TEST(SoundScope, DrawsTheFramesOutputOverThePictureFromEightSamples)
+{
+    std::vector<std::uint16_t> surface(800 * 600, 0);
+    for (int i = 0; i < 882; ++i)
+        g_output_samples[i] = 0x4000; // a high byte of 64
+    sched_draw_sound_scope(surface.data(), 1600, 7);
+    EXPECT_EQ(std::count(surface.begin(), surface.end(), 0), 800 * 600) << "fewer than 8 samples draw nothing";
+    sched_draw_sound_scope(surface.data(), 1600, 882);
+    const auto at = [&](int line, int x) { return surface[line * 800 + x]; };
+    for (int x : {0, 1, 400, 799}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(at(298, x), 0xFF00) << "the zero line";
+        EXPECT_EQ(at(44 + 2 * (127 - 64), x), 0xFFFF) << "the samples, 2:1";
+        EXPECT_EQ(at(44 + 2 * (127 - 64) + 1, x), 0);
+    }
+    std::fill(g_output_samples, g_output_samples + 882, std::int16_t{0});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //   window_probe TITLE dialogs       one line per visible dialog in the
 //                                    window: "X Y WIDTH HEIGHT", from the
 //                                    client's top-left
+//   window_probe TITLE close         a point of the caption's close box: "X Y"
 // Exit 0 when found, 1 when not (the window, or the control).
 #include <windows.h>
 
@@ -97,6 +98,20 @@ int main(int argc, char** argv)
         std::printf("%ld %ld %ld %ld %d\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
                     IsWindowVisible(search.found) ? 1 : 0);
         return 0;
+    }
+    if (std::strcmp(argv[2], "close") == 0) {
+        // The window itself says which of its points is the close box.
+        RECT r;
+        GetWindowRect(g_window, &r);
+        POINT origin = {0, 0};
+        ClientToScreen(g_window, &origin);
+        for (LONG y = r.top; y < origin.y; ++y)
+            for (LONG x = r.right - 1; x > r.left; --x)
+                if (SendMessageA(g_window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+                    std::printf("%ld %ld\n", x - 4, y + 4);
+                    return 0;
+                }
+        return 1;
     }
     if (std::strcmp(argv[2], "dialogs") == 0) {
         EnumChildWindows(g_window, list_child_dialog, 0);

@@ -114,30 +114,22 @@ void silence_and_rewind()
     buffer->SetCurrentPosition(0);
 }
 
+// The set-up's failures, by their codes 0 to 4.
 enum AudioError { error_no_device, error_level, error_no_primary, error_format, error_no_secondary };
-
-const char* error_text(int code)
-{
-    switch (code) {
-    case error_no_device:
-        return "Unable to create Direct Sound device.";
-    case error_level:
-        return "Unable to set cooperative level.";
-    case error_no_primary:
-        return "Unable to create primary audio buffer.";
-    case error_format:
-        return "Unable to set primary audio buffer format.";
-    default:
-        return "Unable to create secondary audio buffer.";
-    }
-}
+const char* const g_error_texts[] = {
+    "Unable to create Direct Sound device.",
+    "Unable to set cooperative level.",
+    "Unable to create primary audio buffer.",
+    "Unable to set primary audio buffer format.",
+    "Unable to create secondary audio buffer.",
+};
 
 // Start-up goes on without sound.
 bool fail(int code)
 {
     release(g_audio_output.primary);
     release(g_audio_output.direct_sound);
-    MessageBoxA(g_main_window, error_text(code), "Audio Error", MB_OK);
+    MessageBoxA(g_main_window, g_error_texts[code], "Audio Error", MB_OK);
     return true;
 }
 

@@ -165,27 +165,19 @@ public:
 
 D3dDisplayDevice g_device_ops;
 
+// The set-up's failures, by their codes 100 to 103.
 enum DisplayError { error_no_direct3d = 100, error_no_device = 101, error_no_r5g6b5 = 102, error_no_adapter = 103 };
-
-const char* error_text(int code)
-{
-    switch (code) {
-    case error_no_direct3d:
-        return "Unable to create a DirectX8.1 Interface. (Maybe not installed)";
-    case error_no_device:
-        return "Unable to create a D3DDevice8.\nCheck your DirectX8.1 install or your hardware video card support.";
-    case error_no_r5g6b5:
-        return "Your hardware does not support R5G6B5 textures.\nPlease use fullscreen or set a 16bits windowed "
-               "screen mode.";
-    default:
-        return "Could not find any Video Adapter Korvo compatible.";
-    }
-}
+const char* const g_error_texts[] = {
+    "Unable to create a DirectX8.1 Interface. (Maybe not installed)",
+    "Unable to create a D3DDevice8.\nCheck your DirectX8.1 install or your hardware video card support.",
+    "Your hardware does not support R5G6B5 textures.\nPlease use fullscreen or set a 16bits windowed screen mode.",
+    "Could not find any Video Adapter Korvo compatible.",
+};
 
 bool fail(int code)
 {
     display_shutdown();
-    MessageBoxA(g_main_window, error_text(code), "Graphics Error", MB_OK);
+    MessageBoxA(g_main_window, g_error_texts[code - error_no_direct3d], "Graphics Error", MB_OK);
     return false;
 }
 

@@ -37,34 +37,27 @@ void release(T*& object)
     object = nullptr;
 }
 
-enum InputError {
-    error_no_dinput = 100,
-    error_no_mouse = 101,
-    error_mouse_format = 102,
-    error_mouse_level = 103,
-    error_no_keyboard = 201,
-    error_keyboard_format = 202,
-    error_keyboard_level = 203,
-};
+// What failed in making a system device: the device, its data format, its
+// cooperative level; the codes are the mouse's 101 to 103 and the
+// keyboard's 201 to 203.
+enum DeviceStep { step_create = 1, step_format = 2, step_level = 3 };
+constexpr int error_no_dinput = 100;
+constexpr int mouse_errors = 100;
+constexpr int keyboard_errors = 200;
 
 const char* error_text(int code)
 {
-    switch (code) {
-    case error_no_dinput:
-        return "Could not create main DInput object";
-    case error_no_mouse:
-        return "Could not create DirectX8 Mouse Device";
-    case error_mouse_format:
-        return "Unable to set the DirectX8 Mouse data format.";
-    case error_mouse_level:
-        return "Unable to set the DirectX8 Mouse cooperative level.";
-    case error_no_keyboard:
-        return "Could not create DirectX8 Keyboard Device";
-    case error_keyboard_format:
-        return "Unable to set the DirectX8 Keyboard data format.";
-    default:
-        return "Unable to set the DirectX8 Keyboard cooperative level.";
-    }
+    static const char* const mouse[] = {"Could not create DirectX8 Mouse Device",
+                                        "Unable to set the DirectX8 Mouse data format.",
+                                        "Unable to set the DirectX8 Mouse cooperative level."};
+    static const char* const keyboard[] = {"Could not create DirectX8 Keyboard Device",
+                                           "Unable to set the DirectX8 Keyboard data format.",
+                                           "Unable to set the DirectX8 Keyboard cooperative level."};
+    if (code > keyboard_errors)
+        return keyboard[code - keyboard_errors - 1];
+    if (code > mouse_errors)
+        return mouse[code - mouse_errors - 1];
+    return "Could not create main DInput object";
 }
 
 // Everything made so far goes, so that the shut-down that follows releases
@@ -99,6 +92,21 @@ void clear_key_states()
     std::memset(g_previous_key_state, 0, sizeof g_previous_key_state);
 }
 
+// A system device (mouse or keyboard), exclusive while the window is in the
+// foreground; 0, or the step that failed.
+int make_device(REFGUID guid, const DIDATAFORMAT* format, IDirectInputDevice8A** device)
+{
+    if (FAILED(g_dinput->CreateDevice(guid, device, nullptr))) {
+        *device = nullptr;
+        return step_create;
+    }
+    if (FAILED((*device)->SetDataFormat(format)))
+        return step_format;
+    if (FAILED((*device)->SetCooperativeLevel(g_main_window, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
+        return step_level;
+    return 0;
+}
+
 bool button_down(BYTE button) { return (button & 0x80) != 0; }
 
 } // namespace
@@ -130,22 +138,10 @@ bool input_init()
         g_dinput = nullptr;
         return fail(error_no_dinput);
     }
-    if (FAILED(g_dinput->CreateDevice(GUID_SysMouse, &g_mouse_device, nullptr))) {
-        g_mouse_device = nullptr;
-        return fail(error_no_mouse);
-    }
-    if (FAILED(g_mouse_device->SetDataFormat(&c_dfDIMouse)))
-        return fail(error_mouse_format);
-    if (FAILED(g_mouse_device->SetCooperativeLevel(g_main_window, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
-        return fail(error_mouse_level);
-    if (FAILED(g_dinput->CreateDevice(GUID_SysKeyboard, &g_keyboard_device, nullptr))) {
-        g_keyboard_device = nullptr;
-        return fail(error_no_keyboard);
-    }
-    if (FAILED(g_keyboard_device->SetDataFormat(&c_dfDIKeyboard)))
-        return fail(error_keyboard_format);
-    if (FAILED(g_keyboard_device->SetCooperativeLevel(g_main_window, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
-        return fail(error_keyboard_level);
+    if (const int step = make_device(GUID_SysMouse, &c_dfDIMouse, &g_mouse_device))
+        return fail(mouse_errors + step);
+    if (const int step = make_device(GUID_SysKeyboard, &c_dfDIKeyboard, &g_keyboard_device))
+        return fail(keyboard_errors + step);
     set_up_joystick();
     input_fill_key_map();
     clear_key_states();

@@ -1,6 +1,12 @@
 # Shared by the desktop tests (sourced): korvo.exe started on the Wine bench
-# in a folder of its own, and what the tests ask of its window.
-#   korvo, probe, post_close: the programs; rom: the EmuTOS image.
+# in a folder of its own, and what the tests ask of its window. Every test
+# takes the same first arguments: KORVO POST_CLOSE WINDOW_PROBE ROM; without
+# the EmuTOS image it reports itself skipped.
+korvo=$1
+post_close=$2
+probe=$3
+rom=$4
+[ -f "$rom" ] || { echo "no EmuTOS image at $rom"; exit 77; }
 
 bench() { "$KORVO_BENCH" "$@"; }
 fail() { echo "$*"; exit 1; }

@@ -7,15 +7,10 @@
 # alert about drive A, as it does in the headless runner, and Return closes
 # it. F12 opens the GUI again and Run returns to the machine. The close box
 # ends the program with 0, and the settings are written.
-#   korvo_on_the_desktop.sh KORVO POST_CLOSE WINDOW_PROBE HEADLESS ROM
+#   korvo_on_the_desktop.sh KORVO POST_CLOSE WINDOW_PROBE ROM HEADLESS
 set -euo pipefail
-korvo=$1
-post_close=$2
-probe=$3
-headless=$4
-rom=$5
 . "$(dirname "$0")/desktop_lib.sh"
-[ -f "$rom" ] || { echo "no EmuTOS image at $rom"; exit 77; }
+headless=$5
 enter_fresh_folder "$PWD/desktop"
 
 # The pictures to hold the window against, from the headless runner: the

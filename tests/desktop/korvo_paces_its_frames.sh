@@ -8,12 +8,7 @@
 #   korvo_paces_its_frames.sh KORVO POST_CLOSE WINDOW_PROBE ROM
 # korvo.exe writes its frame count through KORVO_FRAME_LOG (app/win32/winmain.cpp).
 set -euo pipefail
-korvo=$1
-post_close=$2
-probe=$3
-rom=$4
 . "$(dirname "$0")/desktop_lib.sh"
-[ -f "$rom" ] || { echo "no EmuTOS image at $rom"; exit 77; }
 top=$PWD
 
 # frames_per_second LOG FIRST_LINE SPAN_LINES: the rate between two lines.

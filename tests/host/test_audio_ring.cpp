@@ -9,7 +9,7 @@
 
 #include "host/audio_ring.h"
 #include "host/headless/headless.h"
-#include "tests/host/case_name.h"
+#include "tests/keyboard/behaviour_name.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ public:
 };
 
 struct WriteCase {
-    const char* name;
+    const char* behaviour;
     AudioRing ring;          // before the write
     std::uint32_t play = 0;  // the card's cursors when the write begins
     std::uint32_t write = 0;
@@ -96,29 +96,29 @@ AudioRing ring_at(std::uint32_t write_offset, std::uint32_t queued, std::uint32_
 }
 
 const WriteCase write_cases[] = {
-    {.name = "an empty ring takes a frame at once", .ring = {}, .write_offset = 1764, .queued = 1764},
-    {.name = "a ring filled up to the play cursor is full and keeps what it holds",
+    {.behaviour = "an empty ring takes a frame at once", .ring = {}, .write_offset = 1764, .queued = 1764},
+    {.behaviour = "a ring filled up to the play cursor is full and keeps what it holds",
      .ring = ring_at(0, audio_ring_bytes, 0), .written = false, .write_offset = 0, .queued = 0},
-    {.name = "a frame waits until the card has played its room and wraps at the ring's end",
+    {.behaviour = "a frame waits until the card has played its room and wraps at the ring's end",
      .ring = ring_at(7056, 7056, 0), .step = 256, .write_offset = 628, .queued = 7056 - 768 + 1764,
      .played_at_least = 628},
-    {.name = "a play cursor that wrapped from 8000 to 200 played 392 bytes",
+    {.behaviour = "a play cursor that wrapped from 8000 to 200 played 392 bytes",
      .ring = ring_at(1200, 1392, 8000), .play = 200, .write = 300, .bytes = 7000, .write_offset = 8,
      .queued = 1000 + 7000},
-    {.name = "a card that ran dry takes the next frame where it reads next", .ring = ring_at(1764, 1764, 0),
+    {.behaviour = "a card that ran dry takes the next frame where it reads next", .ring = ring_at(1764, 1764, 0),
      .play = 3000, .write = 3528, .write_offset = 3528 + 1764, .queued = 528 + 1764},
-    {.name = "without the wait a frame goes in at once", .ring = ring_at(0, audio_ring_bytes, 0), .wait = false,
+    {.behaviour = "without the wait a frame goes in at once", .ring = ring_at(0, audio_ring_bytes, 0), .wait = false,
      .write_offset = 1764, .queued = audio_ring_bytes},
-    {.name = "a lost buffer is restored and takes the frame at its write cursor",
+    {.behaviour = "a lost buffer is restored and takes the frame at its write cursor",
      .ring = ring_at(2000, 1900, 100), .play = 100, .write = 600, .lost = true, .write_offset = 600 + 1764,
      .queued = 1764},
-    {.name = "a buffer that stays lost costs the frame", .ring = ring_at(2000, 1900, 100), .play = 100,
+    {.behaviour = "a buffer that stays lost costs the frame", .ring = ring_at(2000, 1900, 100), .play = 100,
      .write = 600, .lost = true, .restores = false, .written = false, .write_offset = 2000, .queued = 1900},
-    {.name = "another lock error costs the frame and keeps the write offset", .ring = ring_at(2000, 1900, 100),
+    {.behaviour = "another lock error costs the frame and keeps the write offset", .ring = ring_at(2000, 1900, 100),
      .play = 100, .write = 600, .lock_fails = true, .written = false, .write_offset = 2000, .queued = 1900},
-    {.name = "a play cursor that cannot be read ends the wait at its limit and the ring starts over",
+    {.behaviour = "a play cursor that cannot be read ends the wait at its limit and the ring starts over",
      .ring = ring_at(7056, 7056, 0), .cursors_fail = true, .written = false, .write_offset = 7056, .queued = 0},
-    {.name = "a buffer lost while the card stood still is restored after the wait and takes the frame",
+    {.behaviour = "a buffer lost while the card stood still is restored after the wait and takes the frame",
      .ring = ring_at(7056, 7056, 0), .play = 0, .write = 0, .lost = true, .write_offset = 1764, .queued = 1764},
 };
 
@@ -168,7 +168,7 @@ TEST_P(RingWrite, PutsTheFrameAheadOfThePlayCursorOrDropsIt)
     EXPECT_TRUE(buffer.memory == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AudioRing, RingWrite, ::testing::ValuesIn(write_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(AudioRing, RingWrite, ::testing::ValuesIn(write_cases), BehaviourName{});
 
 struct Reading {
     bool ok;
@@ -177,7 +177,7 @@ struct Reading {
 };
 
 struct PlayedCase {
-    const char* name;
+    const char* behaviour;
     std::vector<Reading> readings; // in order, from a restarted ring
 };
 
@@ -203,6 +203,6 @@ TEST_P(RingPlayed, CountsTheSamplesTheCardPlayedSinceThePreviousCount)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AudioRing, RingPlayed, ::testing::ValuesIn(played_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(AudioRing, RingPlayed, ::testing::ValuesIn(played_cases), BehaviourName{});
 
 } // namespace

@@ -10,7 +10,7 @@
 
 #include "host/display_device.h"
 #include "host/headless/headless.h"
-#include "tests/host/case_name.h"
+#include "tests/keyboard/behaviour_name.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ protected:
 enum class Action { present, flush, clear_twice };
 
 struct PresentCase {
-    const char* name;
+    const char* behaviour;
     std::int32_t parity = 0;           // before
     std::vector<bool> present_results = {}; // what the device answers, in order
     Action action = Action::present;
@@ -116,22 +116,22 @@ struct PresentCase {
 };
 
 const PresentCase present_cases[] = {
-    {.name = "a present flips the parity"},
-    {.name = "a failed present keeps the parity and is reported once over many frames",
+    {.behaviour = "a present flips the parity"},
+    {.behaviour = "a failed present keeps the parity and is reported once over many frames",
      .present_results = {false, false, false, false, false}, .times = 5, .parity_after = 0, .presents = 5,
      .reports = 1},
-    {.name = "a present that works again makes the next failure reported anew",
+    {.behaviour = "a present that works again makes the next failure reported anew",
      .present_results = {false, true, false}, .times = 3, .parity_after = 1, .presents = 3, .reports = 2},
-    {.name = "flushing presents until the parity is 0", .parity = 1, .action = Action::flush, .parity_after = 0},
-    {.name = "flushing stops at a present that fails instead of trying for ever", .parity = 1,
+    {.behaviour = "flushing presents until the parity is 0", .parity = 1, .action = Action::flush, .parity_after = 0},
+    {.behaviour = "flushing stops at a present that fails instead of trying for ever", .parity = 1,
      .present_results = {false}, .action = Action::flush, .parity_after = 1, .reports = 1},
-    {.name = "a clear asked twice clears and presents twice", .action = Action::clear_twice, .parity_after = 0,
+    {.behaviour = "a clear asked twice clears and presents twice", .action = Action::clear_twice, .parity_after = 0,
      .presents = 2, .log = "clear present clear present "},
-    {.name = "frame skip 2 waits for two ends of vertical blank after the present", .vbl_waits = 2,
+    {.behaviour = "frame skip 2 waits for two ends of vertical blank after the present", .vbl_waits = 2,
      .blank_ends = 2},
-    {.name = "a raster status that cannot be read waits for nothing", .vbl_waits = 2,
+    {.behaviour = "a raster status that cannot be read waits for nothing", .vbl_waits = 2,
      .raster = Raster::unreadable},
-    {.name = "a vertical blank that never comes ends the wait at its limit", .vbl_waits = 3,
+    {.behaviour = "a vertical blank that never comes ends the wait at its limit", .vbl_waits = 3,
      .raster = Raster::never_blank},
 };
 
@@ -167,12 +167,12 @@ TEST_P(Presents, FlipTheParityOnlyWhenThePictureWasShown)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, Presents, ::testing::ValuesIn(present_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Display, Presents, ::testing::ValuesIn(present_cases), BehaviourName{});
 
 using Level = DisplayDevice::Level;
 
 struct RestoreCase {
-    const char* name;
+    const char* behaviour;
     std::vector<Level> levels; // one message pump each
     std::vector<bool> reset_results;
     std::vector<bool> recreate_results;
@@ -205,10 +205,10 @@ TEST_P(Restores, ResetALostDeviceOnceItCanBeReset)
     EXPECT_EQ(device.reports, c.reports);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, Restores, ::testing::ValuesIn(restore_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Display, Restores, ::testing::ValuesIn(restore_cases), BehaviourName{});
 
 struct CentreCase {
-    const char* name;
+    const char* behaviour;
     std::uint32_t width, height, row_pitch, bytes_per_pixel;
     std::size_t offset;
 };
@@ -227,6 +227,6 @@ TEST_P(Centre, PlacesThePictureInTheMiddleOfALargerMode)
     EXPECT_EQ(display_centre_offset(c.width, c.height, c.row_pitch, c.bytes_per_pixel), c.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, Centre, ::testing::ValuesIn(centre_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Display, Centre, ::testing::ValuesIn(centre_cases), BehaviourName{});
 
 } // namespace

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "host/input.h"
-#include "tests/host/case_name.h"
+#include "tests/keyboard/behaviour_name.h"
 
 namespace {
 
 struct StickCase {
-    const char* name;
+    const char* behaviour;
     std::int32_t x, y;
     std::uint8_t button;
     std::uint8_t bits;
@@ -32,6 +32,6 @@ TEST_P(Stick, GivesTheJoystickReportsBits)
     EXPECT_EQ(input_joystick_bits_from(c.x, c.y, c.button), c.bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Joystick, Stick, ::testing::ValuesIn(stick_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Joystick, Stick, ::testing::ValuesIn(stick_cases), BehaviourName{});
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/win32/display.h"
-#include "tests/host/case_name.h"
+#include "tests/keyboard/behaviour_name.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct Record {
 };
 
 struct ChoiceCase {
-    const char* name;
+    const char* behaviour;
     std::vector<Record> adapters;
     std::int32_t video_adapter;      // the setting before
     std::int32_t chosen;             // index of the record chosen, -1 none
@@ -54,10 +54,10 @@ TEST_P(AdapterChoice, TakesTheNamedAdapterOrTheFirstThatCanDraw)
     EXPECT_EQ(setting, c.video_adapter_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, AdapterChoice, ::testing::ValuesIn(choice_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Display, AdapterChoice, ::testing::ValuesIn(choice_cases), BehaviourName{});
 
 struct RefreshCase {
-    const char* name;
+    const char* behaviour;
     std::vector<std::int32_t> rates;
     std::int32_t wanted;   // d3d_find_refresh's argument
     std::int32_t found;
@@ -86,6 +86,6 @@ TEST_P(Refresh, ComesFromTheRatesTheModeOffers)
     EXPECT_EQ(d3d_refresh_at(&adapter, -1), c.rates.empty() ? 0 : c.rates[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, Refresh, ::testing::ValuesIn(refresh_cases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Display, Refresh, ::testing::ValuesIn(refresh_cases), BehaviourName{});
 
 } // namespace

@@ -39,6 +39,7 @@ bool wait_for_room(AudioRing& ring, AudioRingBuffer& buffer, std::uint32_t bytes
             start_over(ring, buffer);
             return restored;
         }
+        buffer.pause();
     }
 }
 

@@ -29,6 +29,9 @@ public:
     virtual bool lost() = 0;
     // Gets the buffer back and plays it again; false when it stays lost.
     virtual bool restore() = 0;
+    // Lets the card's own work go on between two readings of the cursors
+    // (the frame waits for it).
+    virtual void pause() = 0;
 };
 
 // Where the ring stands. Full and empty are told apart by the bytes queued:

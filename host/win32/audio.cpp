@@ -93,6 +93,12 @@ public:
         g_audio_output.secondary->Play(0, 0, DSBPLAY_LOOPING);
         return true;
     }
+
+    // A millisecond off the processor (the system's timer runs at 1 ms
+    // while the output is set up): a wait that spun would keep the sound
+    // system's own mixing thread from the processor on a busy machine, and
+    // the play cursor would then move late.
+    void pause() override { Sleep(1); }
 };
 
 SecondaryBuffer g_secondary_ops;
@@ -168,11 +174,14 @@ bool audio_init()
     silence_and_rewind();
     out.secondary->Play(0, 0, DSBPLAY_LOOPING);
     out.ready = 1;
+    timeBeginPeriod(1);
     return true;
 }
 
 void audio_shutdown()
 {
+    if (g_audio_output.ready)
+        timeEndPeriod(1);
     release(g_audio_output.secondary);
     release(g_audio_output.primary);
     release(g_audio_output.direct_sound);

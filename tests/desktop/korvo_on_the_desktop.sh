@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korvo.exe as a user meets it. Started with a Korvo.ini that names the
 # EmuTOS image, it opens the GUI: the top bar over the client's top and the
-# disk browser under it; the pointer over Run lights it. Run leaves the GUI
+# disk browser under it, with the disk browser's button lit and, without
+# "-debug", no debugger button; the pointer over Run lights it. Run leaves the GUI
 # and EmuTOS's desktop shows in the window, the very picture the headless
 # runner draws of the same ROM. Keys reach the machine: Alt+A opens EmuTOS's
 # alert about drive A, as it does in the headless runner, and Return closes
@@ -33,6 +34,7 @@ write_settings
 id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
 wait_for 40 gui_is_shown || fail "the GUI did not open: $(dialogs)"
 control_visible 1031 0 && control_visible 1030 1 || fail "the disk browser's button is not lit under its page"
+control_visible 1038 0 && control_visible 1039 0 || fail "the debugger's button shows without -debug"
 
 point_at 1035
 wait_for 10 control_visible 1034 1 || fail "Run does not light under the pointer"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Waiting for room in the sound ring is what holds korvo.exe to the ST's 50
 # frames a second: on the bench, whose sound device is a null sink that
-# plays in real time, EmuTOS runs 50 frames a second within 3 % over ten
-# seconds. Without a sound device (the sound server out of reach: the
+# plays in real time, a machine in 50 Hz mode (pal_idle.s) runs 50 frames a
+# second within 3 % over ten seconds. Without a sound device (the sound server out of reach: the
 # start-up says so and goes on silent) nothing holds it back and it runs
-# faster.
-#   korvo_paces_its_frames.sh KORVO POST_CLOSE WINDOW_PROBE ROM
+# faster. Each run ends through the GUI: F12, then Quit, answered Yes.
+#   korvo_paces_its_frames.sh KORVO POST_CLOSE WINDOW_PROBE PAL_IDLE_ROM
 # korvo.exe writes its frame count through KORVO_FRAME_LOG (app/win32/winmain.cpp).
 set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
@@ -34,7 +34,10 @@ run_for() {
   point_at 1035 click
   wait_for 20 dialog_count_is 0 || fail "Run did not leave the GUI"
   sleep "$seconds"
-  bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" 10 >/dev/null
+  press F12
+  wait_for 20 gui_is_shown || fail "F12 did not open the GUI"
+  point_at 1036 click
+  bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "Quit..." 20 6 >/dev/null || fail "Quit did not ask"
   bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
   [ $rc -eq 0 ] || fail "korvo.exe ended with $rc"
 }

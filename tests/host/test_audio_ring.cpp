@@ -57,6 +57,7 @@ public:
     }
 
     void unlock(void*, std::uint32_t, void*, std::uint32_t) override {}
+    void pause() override {}
     bool lost() override { return is_lost; }
 
     bool restore() override

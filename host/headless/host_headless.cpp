@@ -65,6 +65,8 @@ void headless_reset()
     std::memset(g_previous_buttons, 0, sizeof g_previous_buttons);
     g_scripted_joystick = 0;
     g_quit_requested = false;
+    g_headless_registry.clear();
+    g_headless_registry_fails = false;
 }
 
 void host_message_box(const char* text, const char* caption, HostIcon)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host.h"
-
 RegistrySettingsStore::~RegistrySettingsStore() { close(); }
 
 bool RegistrySettingsStore::open(const char* name)
@@ -61,13 +59,13 @@ char* RegistrySettingsStore::read_string(const char* key, char* buffer, std::int
     if (!buffer || size <= 0)
         return buffer;
     // A stored text need not end with its terminator: at most size - 1
-    // bytes are taken and the terminator added here.
+    // characters are taken and the terminator put after them here.
     DWORD type = 0;
-    DWORD bytes = static_cast<DWORD>(size - 1);
+    DWORD bytes = static_cast<DWORD>(size);
     if (section_key &&
         RegQueryValueExA(section_key, key, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) == ERROR_SUCCESS &&
         type == REG_SZ) {
-        buffer[bytes] = '\0';
+        buffer[std::min(bytes, static_cast<DWORD>(size - 1))] = '\0';
         return buffer;
     }
     const char* text = default_text ? default_text : "";
@@ -93,5 +91,3 @@ void RegistrySettingsStore::write_string(const char* key, const char* text)
     RegSetValueExA(section_key, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                    static_cast<DWORD>(std::strlen(value) + 1));
 }
-
-std::unique_ptr<SettingsStore> host_registry_settings_store() { return std::make_unique<RegistrySettingsStore>(); }

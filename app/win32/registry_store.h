@@ -17,8 +17,9 @@ public:
     void end_section() override;
     // The default for a missing value or one that is not a REG_DWORD.
     std::int32_t read_int(const char* key, std::int32_t default_value) override;
-    // The default for a missing value, one that is not a REG_SZ, or one
-    // longer than size - 1 characters.
+    // The default for a missing value, one that is not a REG_SZ or one the
+    // buffer cannot hold; a text stored without its terminator is ended
+    // after at most size - 1 characters.
     char* read_string(const char* key, char* buffer, std::int32_t size, const char* default_text) override;
     void write_int(const char* key, std::int32_t value) override;
     void write_string(const char* key, const char* text) override;

@@ -18,6 +18,9 @@ extern char g_rom_path[260];
 // area and the lists as they were. The result is g_rom_loaded; the machine
 // is not reset.
 bool romlist_load_tos(const char* path);
+// What keeps an image from loading as romlist_load_tos would: a short
+// reason, none when it would load.
+const char* romlist_check_tos(const char* path);
 
 // What an image file is, told by its first bytes; -1 in results for a file
 // of another kind or an id that no entry has.

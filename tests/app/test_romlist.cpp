@@ -131,21 +131,17 @@ TEST_F(RomList, ImagesAreToldApartByTheirFirstBytes)
 
 TEST_F(RomList, TheFreeTosImageIsATosRom)
 {
-#ifndef KORVO_TEST_ROM
-    GTEST_SKIP() << "the build names no test ROM";
-#else
-    if (!fs::exists(KORVO_TEST_ROM))
-        GTEST_SKIP() << "no test ROM at " << KORVO_TEST_ROM;
-    const std::int32_t id = romlist_add(KORVO_TEST_ROM);
+    if (!fs::exists(KORVO_ETOS_ROM))
+        GTEST_SKIP() << "no test ROM at " << KORVO_ETOS_ROM;
+    const std::int32_t id = romlist_add(KORVO_ETOS_ROM);
     ASSERT_GE(id, 0);
     EXPECT_EQ(romlist_kind(id), rom_tos);
-    std::ifstream rom(KORVO_TEST_ROM, std::ios::binary);
+    std::ifstream rom(KORVO_ETOS_ROM, std::ios::binary);
     Bytes header(64);
     rom.read(reinterpret_cast<char*>(header.data()), 64);
     EXPECT_EQ(Bytes(romlist_header(id), romlist_header(id) + 64), header);
     EXPECT_EQ(header[8], 0x00) << "its base, $E00000, at offset 8";
     EXPECT_EQ(header[9], 0xE0);
-#endif
 }
 
 TEST_F(RomList, EntriesKeepTheirIdsAndTheNewestComesFirst)

@@ -17,6 +17,7 @@
 #include "app/shell.h"
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
+#include "own_folder.h"
 
 namespace {
 
@@ -24,33 +25,9 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A folder of image files that is the current folder while a test runs.
-class RomList : public ::testing::Test {
+// The image files are made in the test's own folder.
+class RomList : public OwnFolder {
 protected:
-    void SetUp() override
-    {
-        headless_reset();
-        romlist_clear();
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("korvo_romlist_") + test->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        previous = fs::current_path();
-        fs::current_path(folder);
-    }
-
-    void TearDown() override
-    {
-        IniSettingsStore nothing;
-        nothing.open("no such file.ini");
-        romlist_clear();
-        settings_read_all(nothing);
-        romlist_clear();
-        headless_reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
-
     static std::string file(const std::string& name, const Bytes& bytes)
     {
         std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -75,16 +52,6 @@ protected:
         return image({0x60, 0x2E, 0x00, 0x00, 0x00, 0xFC, 0x00, 0x10, 0x00, 0xFC, 0x00, 0x00}, size);
     }
 
-    static std::string read_file(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path folder;
-    fs::path previous;
 };
 
 TEST_F(RomList, ImagesAreToldApartByTheirFirstBytes)

@@ -14,6 +14,7 @@
 #include "app/settings_store.h"
 #include "host/headless/headless.h"
 #include "host/host.h"
+#include "own_folder.h"
 #include "settings_cases.h"
 
 namespace {
@@ -21,46 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace settings_cases;
 
-// Each test runs in a folder of its own, which is the current folder (where
-// Korvo.ini lives), with an empty registry; afterwards every setting is back
-// at its default.
-class Settings : public ::testing::Test {
+class Settings : public OwnFolder {
 protected:
-    void SetUp() override
-    {
-        headless_reset();
-        romlist_clear();
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("korvo_settings_") + test->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        previous = fs::current_path();
-        fs::current_path(folder);
-    }
-
-    void TearDown() override
-    {
-        IniSettingsStore nothing;
-        nothing.open("no such file.ini");
-        romlist_clear();
-        settings_read_all(nothing);
-        romlist_clear();
-        headless_reset();
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
-
     static void write_file(const fs::path& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
-    }
-
-    static std::string read_file(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     static std::unique_ptr<SettingsStore> ini(const char* path)
@@ -87,9 +53,6 @@ protected:
         }
         EXPECT_EQ(romlist_count(), 0);
     }
-
-    fs::path folder;
-    fs::path previous;
 };
 
 TEST_F(Settings, EverySettingRoundTripsThroughTheSettingsFile)

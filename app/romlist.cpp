@@ -40,6 +40,10 @@ std::uint32_t image_base(const std::vector<std::uint8_t>& image)
                               : 0;
 }
 
+// A path that g_rom_path cannot hold whole: kept cut, it would name another
+// file (a snapshot stores it).
+bool too_long_to_keep(const char* path) { return !path || std::strlen(path) >= sizeof g_rom_path; }
+
 // Why an image cannot be placed at its base; none when it can.
 const char* placement_fault(const std::vector<std::uint8_t>& image, std::uint32_t base)
 {
@@ -59,6 +63,8 @@ const char* placement_fault(const std::vector<std::uint8_t>& image, std::uint32_
 
 const char* romlist_check_tos(const char* path)
 {
+    if (too_long_to_keep(path))
+        return "has a path longer than 259 characters";
     if (std::FILE* file = std::fopen(path, "rb"))
         std::fclose(file);
     else
@@ -69,7 +75,7 @@ const char* romlist_check_tos(const char* path)
 
 bool romlist_load_tos(const char* path)
 {
-    const std::vector<std::uint8_t> image = read_image(path);
+    const std::vector<std::uint8_t> image = too_long_to_keep(path) ? std::vector<std::uint8_t>() : read_image(path);
     const std::uint32_t base = image_base(image);
     if (placement_fault(image, base)) {
         g_rom_loaded = 0;

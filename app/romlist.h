@@ -12,8 +12,9 @@ extern char g_rom_path[260];
 // ROM area, placed at the base address that the big-endian long at offset 8
 // of the image gives (fetch, byte reads and both word-read lists), with its
 // first 8 bytes (reset stack pointer and PC) copied to RAM address 0.
-// Everything is checked before anything changes: a file that cannot be
-// read, shorter than 12 bytes, or whose base is odd, lies past $FFFFFF or
+// Everything is checked before anything changes: a path longer than 259
+// characters, a file that cannot be read, shorter than 12 bytes, or whose
+// base is odd, lies past $FFFFFF or
 // overlaps RAM, the cartridge or the I/O area is refused, leaving the ROM
 // area and the lists as they were. The result is g_rom_loaded; the machine
 // is not reset.

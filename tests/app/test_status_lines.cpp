@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "../machine/rom_run.h"
 #include "app/osd.h"
 #include "app/profile.h"
+#include "app/settings.h"
 #include "host/headless/headless.h"
 
 namespace {
@@ -259,6 +261,35 @@ TEST_F(Profiling, AStopWithoutAStartMeasuresNothing)
     prof_stop(timer);
     prof_stop(timer);
     EXPECT_EQ(timer.count, 1) << "the second stop had no start";
+}
+
+// The frame driver draws the lines while "bProfile" is set, the profiling
+// line among them. After the tests above: the machine's start-up measures
+// the counter.
+TEST(ProfilingLine, AppearsOverThePictureWhileProfileIsSet)
+{
+    // A ROM at $FC0000 that branches to itself: the frames pass.
+    const std::uint8_t rom[] = {0x00, 0x00, 0x80, 0x00, 0x00, 0xFC, 0x00, 0x10, 0x00, 0xFC, 0x00, 0x00,
+                                0x00, 0x00, 0x00, 0x00, 0x60, 0xFE};
+    for (const bool profile : {false, true}) {
+        SCOPED_TRACE(profile ? "bProfile set" : "bProfile clear");
+        std::memset(g_osd_lines, 0, sizeof g_osd_lines);
+        RomRun run(rom);
+        bProfile = profile;
+        run.frames(51);
+        bProfile = 0;
+        const auto white_at = [](int x, int y) { return g_headless_surface[y * 800 + x] == white; };
+        bool line_1 = false, elsewhere = false;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                (y >= 16 && y < 32 ? line_1 : elsewhere) |= white_at(x, y);
+        EXPECT_EQ(line_1, profile) << "the profiling line is status line 1";
+        EXPECT_FALSE(elsewhere);
+        if (profile) {
+            EXPECT_EQ(std::string(g_osd_lines[1].text, 2), "T:");
+            EXPECT_GT(g_profile_timer_total.average_ms, 0.0f) << "50 frames were measured";
+        }
+    }
 }
 
 } // namespace

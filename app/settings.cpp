@@ -11,6 +11,7 @@
 #include "cpu/memory.h"
 #include "host/host.h"
 
+// The values the program starts with are also what a missing key gives.
 std::int32_t ForceVBLSync = 0;
 std::int32_t FrameSkip = 0;
 std::int32_t VideoDevice = 0;

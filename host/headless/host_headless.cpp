@@ -10,6 +10,7 @@
 #include "app/settings_store.h"
 #include "host/host.h"
 #include "host/input.h"
+#include "host/key_map.h"
 
 std::vector<std::uint16_t> g_headless_surface(headless_width * headless_height);
 bool g_headless_display_fails = false;
@@ -139,6 +140,7 @@ void display_shutdown() {}
 
 bool input_init()
 {
+    input_fill_key_map();
     g_joystick_present = 1;
     return true;
 }

@@ -1,10 +1,11 @@
-// The Windows host: message boxes, the instance mutex and the clock over
-// Win32. The display, the input devices and the sound output have their own
-// files beside this one.
+// The Windows host: message boxes, the instance mutex, the clock and the
+// registry's settings store over Win32. The display, the input devices and
+// the sound output have their own files beside this one.
 #include "host/host.h"
 
 #include <windows.h>
 
+#include "app/win32/registry_store.h"
 
 namespace {
 
@@ -48,3 +49,5 @@ bool host_first_instance()
 }
 
 std::uint32_t host_milliseconds() { return timeGetTime(); }
+
+std::unique_ptr<SettingsStore> host_registry_settings_store() { return std::make_unique<RegistrySettingsStore>(); }

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "app/profile.h"
+#include "app/osd.h"
 #include "app/settings.h"
 #include "app/win32/main_window.h"
 #include "host/display_device.h"

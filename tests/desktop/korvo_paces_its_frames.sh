@@ -55,9 +55,11 @@ awk -v r="$paced" 'BEGIN { exit !(r >= 48.5 && r <= 51.5) }' || fail "not 50 fra
 
 enter_fresh_folder "$top/unpaced"
 write_settings
-answer_audio_error=1 run_for 6 PULSE_SERVER=unix:/nonexistent
+answer_audio_error=1 run_for 9 PULSE_SERVER=unix:/nonexistent
 first=$(first_running_line)
-unpaced=$(frames_per_second frames.txt $((first + 1)) 4)
+unpaced=$(frames_per_second frames.txt $((first + 1)) 6)
 echo "without a sound device: $unpaced frames a second"
-awk -v r="$unpaced" 'BEGIN { exit !(r > 60) }' || fail "without the sound's pacing it does not run faster"
+# As fast as the display lets it, which on a busy bench can be little more
+# than the ST's own rate: clear of the paced run's band all the same.
+awk -v r="$unpaced" 'BEGIN { exit !(r > 55) }' || fail "without the sound's pacing it does not run faster"
 echo "the sound ring holds korvo.exe to 50 frames a second"

@@ -29,7 +29,8 @@ void drivenoise_mix(std::int32_t* mix, std::int32_t n)
         clip.position += take;
         if (clip.position < clip.length)
             break; // the frame ends inside the clip
-        // The clip is over: its successor plays on in the same frame.
+        // The clip is over: its successor plays from its first sample on in
+        // the same frame, also when it was cut short before.
         clip.position = 0;
         if (take > 0) {
             empty_from = nullptr;
@@ -40,5 +41,7 @@ void drivenoise_mix(std::int32_t* mix, std::int32_t n)
             empty_from = &clip;
         }
         g_current_clip = clip.next;
+        if (g_current_clip)
+            g_current_clip->position = 0;
     }
 }

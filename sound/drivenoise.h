@@ -1,7 +1,8 @@
 // The floppy drive's noises: five clips of 44,100 Hz mono samples (motor
 // spin-up, the running motor, a short head step, a long seek, spin-down)
 // that the floppy controller starts and the frame mix adds. A clip that
-// ends hands over to the clip that follows it, within the same frame.
+// ends hands over to the clip that follows it, from that clip's first
+// sample, within the same frame.
 #pragma once
 
 #include <cstdint>

@@ -26,7 +26,8 @@ endfunction()
 
 # korvo_add_bench_test(NAME <name> COMMAND <command> [args...])
 # Windows tree only: a test script that drives Windows programs on the Wine
-# bench. It finds the bench script in $KORVO_BENCH and the running bench in
+# bench (one at a time: add RESOURCE_LOCK wine_display when a test sets its
+# own locks). It finds the bench script in $KORVO_BENCH and the running bench in
 # $KORVO_BENCH_DIR, e.g.
 #   id=$("$KORVO_BENCH" spawn "$KORVO_BENCH_DIR" -t 30 program.exe)
 #   "$KORVO_BENCH" key "$KORVO_BENCH_DIR" F12
@@ -37,8 +38,11 @@ function(korvo_add_bench_test)
     return()
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
+  # One such test at a time: they share the bench's display, its keyboard
+  # and its pointer.
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "KORVO_BENCH=${KORVO_BENCH};KORVO_BENCH_DIR=${KORVO_BENCH_DIR}")
+    ENVIRONMENT "KORVO_BENCH=${KORVO_BENCH};KORVO_BENCH_DIR=${KORVO_BENCH_DIR}"
+    RESOURCE_LOCK wine_display)
   korvo_needs_bench(${T_NAME})
 endfunction()
 

@@ -147,20 +147,23 @@ bool run_timer(Pass& pass, MfpTimer& timer, const MfpChannel& c, EventCode code)
     return false;
 }
 
-// The timers' run conditions, which the frame end's rebase shares.
+// The timers' run conditions, which the frame end's rebase shares. A
+// control byte whose mode bits are 0 stops its timer, whatever its other
+// bits hold.
 bool timer_a_runs()
 {
     const std::uint8_t tacr = g_mfp_regs[mfp_tacr];
-    return bit_set(mfp_iera, 0x20) && tacr != 0 && (tacr & 0x18) == 0;
+    return bit_set(mfp_iera, 0x20) && (tacr & 0x0F) != 0 && (tacr & 0x18) == 0;
 }
 
-bool timer_b_counts()
+// Timer B counts display lines (event count) or delays.
+bool timer_b_runs()
 {
     const std::uint8_t tbcr = g_mfp_regs[mfp_tbcr];
-    return bit_set(mfp_iera, 0x01) && tbcr != 0 && (tbcr & 0x10) == 0;
+    return bit_set(mfp_iera, 0x01) && (tbcr & 0x0F) != 0 && (tbcr & 0x10) == 0;
 }
 
-bool timer_b_delays() { return timer_b_counts() && (g_mfp_regs[mfp_tbcr] & 0x08) == 0; }
+bool timer_b_delays() { return timer_b_runs() && (g_mfp_regs[mfp_tbcr] & 0x08) == 0; }
 
 bool timer_c_runs()
 {
@@ -193,7 +196,7 @@ void line_event(Pass& pass)
 
 bool timer_b(Pass& pass)
 {
-    if (!timer_b_counts())
+    if (!timer_b_runs())
         return false;
     if (g_mfp_regs[mfp_tbcr] & 0x08) {
         // Event count: the displayed lines; the display ends after line 263

@@ -276,6 +276,10 @@ void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n)
     if (n <= 0)
         return;
     Ym2149& ym = g_ym;
+    // The machine is reset between frames: the writes of the frame that
+    // follows come after the reset and are heard.
+    if (ym.reset_requested)
+        ym_reset_chip(ym);
     ym.min_sample = 0x7FFF;
     ym.max_sample = -0x8000;
     // Whatever the count, the samples span one frame: 881 samples of the
@@ -312,8 +316,6 @@ void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n)
                 ym_write_register(ym, reg, g_psg_regs[reg]);
 
     ym_remove_dc_offset(ym, output, n);
-    if (ym.reset_requested)
-        ym_reset_chip(ym);
 }
 
 void ym_request_reset() { g_ym.reset_requested = 1; }

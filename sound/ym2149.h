@@ -96,7 +96,8 @@ extern Ym2149 g_ym;
 // the sample clock; writes that come after the last sample take effect
 // before the next frame's first one.
 void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n);
-// The chip is reset after it has rendered its next samples (machine reset).
+// The machine reset, which comes between frames: the chip is reset before
+// it replays the next frame's writes.
 void ym_request_reset();
 // The mixer's tones and noises off, the three volumes 0 and the noise
 // register reloaded; phases, steps and the envelope stay.

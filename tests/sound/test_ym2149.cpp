@@ -252,18 +252,21 @@ TEST_F(Chip, AFrameThatFillsTheEventListSoundsRightUpToItsLastLoggedWriteAndEnds
     EXPECT_EQ(frame({{0, 8, 15}, {0, 13, 13}}), after);
 }
 
-TEST_F(Chip, AMachineResetSilencesTheChipAfterTheFrameItFallsIn)
+TEST_F(Chip, AMachineResetBetweenFramesSilencesTheChipAndTheNextFramesWritesAreHeard)
 {
+    // Channel A's tone plays; the machine is reset; the program then starts
+    // channel B's tone at cycle 80,000 (sample 440).
     frame({{0, 7, 0x3E}, {0, 8, 15}, {0, 0, 0}, {0, 1, 1}});
     ym_request_reset();
-    EXPECT_GT(changes(frame()), 15) << "the frame of the reset still sounds";
-    const std::vector<std::int32_t> next = frame();
-    EXPECT_TRUE(std::all_of(next.begin(), next.end(), [](std::int32_t s) { return s == 0; }));
+    const std::vector<std::int32_t> next = frame({{80000, 7, 0x3D}, {80000, 9, 15}, {80000, 2, 0}, {80000, 3, 1}});
+    EXPECT_EQ(changes(std::vector<std::int32_t>(next.begin(), next.begin() + 440)), 0) << "silent from the reset on";
+    EXPECT_GT(changes(std::vector<std::int32_t>(next.begin() + 440, next.end())), 8) << "channel B sounds";
     std::uint8_t regs[14];
     ym_read_registers(regs);
-    EXPECT_EQ(regs[7], 0x7F) << "tones and noises off";
-    EXPECT_EQ(regs[8], 0);
+    EXPECT_EQ(regs[7], 0x3D) << "written after the reset";
+    EXPECT_EQ(regs[8], 0) << "reset";
     EXPECT_EQ(regs[1], 1) << "the periods stay";
+    EXPECT_GT(changes(frame()), 8) << "channel B plays on";
 }
 
 TEST_F(Chip, TheRecorderSeesTheRegistersAsTheChipTookThemAndWhetherTheShapeWasWritten)

@@ -4,13 +4,16 @@
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--wav-out FILE] [--fps]
+//                  [--snapshot-in FILE] [--snapshot-out FILE]
 //
 // After the start-up (which resets the machine cold) it runs N frames
-// (default 100) in the running state, then shuts down. --wav-out records
-// the sound output of every frame as a 44,100 Hz mono 16-bit WAV file. Bad
-// arguments and a ROM that cannot be loaded end it with a one-line message
-// and exit status 2 before anything is written; so does a file that cannot
-// be written, which is then removed rather than left half made.
+// (default 100) in the running state, then shuts down. --snapshot-in loads
+// a snapshot after the start-up, --snapshot-out saves one after the frames.
+// --wav-out records the sound output of every frame as a 44,100 Hz mono
+// 16-bit WAV file. Bad arguments and a ROM that cannot be loaded end it
+// with a one-line message and exit status 2 before anything is written; so
+// does a WAV file that cannot be written, which is then removed rather than
+// left half made.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,8 @@
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
 #include "machine/sched.h"
+#include "media/shot.h"
+#include "media/snapshot.h"
 
 namespace {
 
@@ -37,6 +42,8 @@ struct Options {
     std::string ram_out;
     std::string wav_out;
     bool fps = false;
+    std::string snapshot_in;
+    std::string snapshot_out;
 };
 
 Options g_options;
@@ -169,6 +176,18 @@ bool finish_wav()
     return ok;
 }
 
+// A snapshot loaded as the start-up loads the default one: its picture
+// becomes the captured one.
+bool load_snapshot(const std::string& path)
+{
+    if (!snapshot_transfer(path.c_str(), true)) {
+        fail(path + ": not a snapshot this machine can load");
+        return false;
+    }
+    std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
+    return true;
+}
+
 struct OptionRow {
     const char* name;
     bool takes_value;
@@ -212,6 +231,23 @@ const OptionRow g_option_rows[] = {
          return true;
      }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},
+    {"--snapshot-in", true,
+     [](const char* v) {
+         g_options.snapshot_in = v;
+         g_hooks.after_startup.push_back([] { return load_snapshot(g_options.snapshot_in); });
+         return true;
+     }},
+    {"--snapshot-out", true,
+     [](const char* v) {
+         g_options.snapshot_out = v;
+         g_hooks.after_frames.push_back([] {
+             if (snapshot_transfer(g_options.snapshot_out.c_str(), false))
+                 return true;
+             fail(g_options.snapshot_out + ": the snapshot cannot be saved");
+             return false;
+         });
+         return true;
+     }},
 };
 
 bool parse(int argc, char** argv)

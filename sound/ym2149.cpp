@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "media/snapshot.h"
+
 std::int32_t g_psg_selected = 0;
 std::array<std::uint8_t, 16> g_psg_regs{};
 
@@ -329,6 +331,27 @@ void ym_read_registers(std::uint8_t* destination, bool* r13_written)
     if (r13_written)
         *r13_written = g_ym.r13_written != 0;
     g_ym.r13_written = 0;
+}
+
+bool ym_save_state(SnapshotFile& file)
+{
+    std::uint8_t regs[14];
+    ym_read_registers(regs);
+    snapshot_write_int(file, 1);
+    snapshot_write_bytes(file, regs, sizeof regs);
+    return true;
+}
+
+bool ym_load_state(SnapshotFile& file)
+{
+    snapshot_read_int(file); // any version holds the same fields
+    std::uint8_t regs[14];
+    snapshot_read_bytes(file, regs, sizeof regs);
+    if (file.failed)
+        return false;
+    for (std::int32_t reg = 0; reg < 14; ++reg)
+        ym_write_register(g_ym, reg, regs[reg]);
+    return true;
 }
 
 void ym_io_reset()

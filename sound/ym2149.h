@@ -9,6 +9,8 @@
 
 #include "cpu/io.h"
 
+struct SnapshotFile;
+
 // The register number last written to $FF8800, the whole byte (16-255
 // select nothing).
 extern std::int32_t g_psg_selected;
@@ -105,6 +107,13 @@ void ym_reset();
 // The low bytes of R0-R13; whether R13 was written since the last call
 // (the flag is cleared in any case).
 void ym_read_registers(std::uint8_t* destination, bool* r13_written = nullptr);
+
+// The chip's state in the "SND!" snapshot chunk: a version and the low
+// bytes of R0-R13 (saving clears the R13 flag). Loading applies them in
+// register order as the chip takes writes, so the envelope restarts; false
+// when the file ends first, and then nothing is applied.
+bool ym_save_state(SnapshotFile& file);
+bool ym_load_state(SnapshotFile& file);
 
 // The I/O reset of the register shadow: the mixer's tones and noises off,
 // the three levels 0. The chip itself is reset separately.

@@ -172,7 +172,7 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
         EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" ? 2u : 1u) << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
-    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "RAM!"};
+    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "SND!", "RAM!"};
     std::vector<std::string> known;
     for (const std::string& t : tags)
         if (std::find(order.begin(), order.end(), t) != order.end())

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/snapshot.h"
 #include "sound/ym2149.h"
 
 namespace {
@@ -282,6 +283,54 @@ TEST_F(Chip, TheRecorderSeesTheRegistersAsTheChipTookThemAndWhetherTheShapeWasWr
     EXPECT_EQ(regs[13], 0x0A);
     ym_read_registers(regs, &shape_written);
     EXPECT_FALSE(shape_written) << "the first look cleared it";
+}
+
+TEST_F(Chip, ASnapshotBringsTheRegistersBackAndRestartsTheEnvelope)
+{
+    const Writes setup = {{0, 0, 0x34}, {0, 1, 0x02}, {0, 6, 0x11}, {0, 7, 0x38}, {0, 8, 0x10},
+                          {0, 9, 0x0C}, {0, 11, 0x20}, {0, 12, 0x01}, {0, 13, 0x0E}};
+    frame(setup);
+    frame();
+    std::vector<std::uint8_t> saved;
+    SnapshotFile out;
+    out.out = &saved;
+    ASSERT_TRUE(ym_save_state(out));
+    ASSERT_EQ(saved.size(), 4u + 14u) << "a version and fourteen registers";
+    bool shape_written = true;
+    std::uint8_t regs[14];
+    ym_read_registers(regs, &shape_written);
+    EXPECT_FALSE(shape_written) << "saving cleared the flag";
+
+    struct Case {
+        const char* behaviour;
+        std::size_t bytes; // of the saved payload
+        bool loads;
+    };
+    const Case cases[] = {
+        {"the whole payload loads", saved.size(), true},
+        {"a payload cut short loads nothing", saved.size() - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        g_ym = Ym2149(8021248, 4, 44100);
+        frame({{0, 7, 0x3F}, {0, 8, 3}, {0, 11, 0x10}, {0, 13, 8}}); // an envelope on its way
+        ym_read_registers(regs);
+        SnapshotFile in;
+        in.data = saved.data();
+        in.end = c.bytes;
+        EXPECT_EQ(ym_load_state(in) && !in.failed, c.loads);
+        ym_read_registers(regs, &shape_written);
+        EXPECT_EQ(shape_written, c.loads);
+        EXPECT_EQ(regs[7], c.loads ? 0x38 : 0x3F);
+        EXPECT_EQ(regs[8], c.loads ? 0x10 : 3);
+        if (c.loads) {
+            // The chip plays as a fresh one does after the same writes at the
+            // frame's start, its envelope from its first step.
+            const std::vector<std::int32_t> loaded = frame();
+            g_ym = Ym2149(8021248, 4, 44100);
+            EXPECT_EQ(loaded, frame(setup));
+        }
+    }
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 // headless host, with its options in place of the settings:
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
-//                  [--frames N] [--ram-out FILE] [--wav-out FILE] [--fps]
+//                  [--frames N] [--ram-out FILE] [--wav-out FILE] [--input FILE] [--fps]
 //                  [--snapshot-in FILE] [--snapshot-out FILE]
+//
+// --input plays a script of host input (host/headless/input_script.h)
+// into the frames: keys, mouse, buttons and joystick; a script that moves
+// the joystick plugs one in ("bUseJoystick").
 //
 // After the start-up (which resets the machine cold) it runs N frames
 // (default 100) in the running state, then shuts down. --snapshot-in loads
@@ -26,6 +30,7 @@
 #include "app/romlist.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "host/headless/input_script.h"
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
 #include "machine/sched.h"
@@ -220,6 +225,21 @@ const OptionRow g_option_rows[] = {
      [](const char* v) {
          g_options.ram_out = v;
          g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
+         return true;
+     }},
+    {"--input", true,
+     [](const char* v) {
+         std::string error;
+         if (!headless_load_input_script(v, &error)) {
+             fail(error);
+             return false;
+         }
+         g_hooks.after_startup.push_back([] {
+             if (headless_input_script_uses_joystick())
+                 bUseJoystick = 1;
+             return true;
+         });
+         g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
          return true;
      }},
     {"--wav-out", true,

@@ -1,8 +1,8 @@
 // The sound as a user hears it: a test ROM plays a score of sound-chip
-// settings on the machine, korvo_headless records the output with
-// --wav-out, and sox reads the file back. Tones, noise, envelopes, the
-// mixer and the volumes, and the moment a write is heard, are checked in
-// the samples. The output is what a user hears with the default settings:
+// settings on the machine (or EmuTOS runs with keys typed), korvo_headless
+// records the output with --wav-out, and sox reads the file back. Tones,
+// noise, envelopes, the mixer and the volumes, the moment a write is heard
+// and TOS's key click are checked in the samples. The output is what a user hears with the default settings:
 // each frame centred on its own and then low-passed, so the first two
 // samples of a frame still carry the last ones of the frame before, and a
 // step in the chip's output takes two samples to settle.
@@ -88,7 +88,13 @@ protected:
         std::ofstream(folder_ / "score.img", std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
 
-        const int status = run("--rom score.img --frames " + std::to_string(frames) + " --wav-out out.wav");
+        return record("--rom score.img --frames " + std::to_string(frames), frames);
+    }
+
+    // Runs korvo_headless with --wav-out; the WAV's samples.
+    std::vector<std::int16_t> record(const std::string& arguments, int frames)
+    {
+        const int status = run(arguments + " --wav-out out.wav");
         EXPECT_EQ(status, 0) << read("stderr.txt");
         wav_ = (folder_ / "out.wav").string();
         // The file as sox reads it: 44,100 Hz, mono, 16 bits, every frame.
@@ -431,6 +437,27 @@ TEST_F(SoundOutput, AWriteIsHeardFromTheSampleItsCycleMapsTo)
             << "the next frame starts at the new level";
         before = k_levels[6];
     }
+}
+
+TEST_F(SoundOutput, EmuTosClicksForEveryKeyPressedOnItsDesktop)
+{
+    if (!fs::exists(KORVO_ETOS_ROM))
+        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    // The desktop is up long before frame 1,200. TOS sounds its key click
+    // through the sound chip when a key goes down, not while it is held
+    // (for less than the repeat's delay) or when it comes up.
+    std::ofstream(folder_ / "keys.txt") << "1200 key down A\n1210 key up A\n1300 key down SPACE\n1302 key up SPACE\n";
+    record(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1400 --input keys.txt", 1400);
+    auto loudest = [&](int from, int to) {
+        std::int32_t widest = 0;
+        for (int f = from; f < to; ++f)
+            widest = std::max(widest, swing(f * frame_samples + settled, frame_samples - settled));
+        return widest;
+    };
+    EXPECT_LT(loudest(1100, 1200), k_levels[2]) << "the desktop is silent while no key is pressed";
+    EXPECT_GT(loudest(1200, 1203), k_levels[12]) << "the first key's click";
+    EXPECT_LT(loudest(1204, 1300), k_levels[2]) << "the click is over, and none while the key is held or released";
+    EXPECT_GT(loudest(1300, 1303), k_levels[12]) << "the second key's click";
 }
 
 TEST_F(SoundOutput, AWavFileThatCannotBeMadeIsAnErrorAndNoFileIsLeft)

@@ -20,6 +20,7 @@
 
 start:  move.w  #0x2700,%sr
         lea     0x8000,%sp
+        move.b  #2,0xFFFF820A           | 50 Hz: 882 samples a frame
         move.l  #vbl,0x70               | level 4 autovector
         move.l  #score,ENTRY
         move.w  #1,FRAMES_LEFT

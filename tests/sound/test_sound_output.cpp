@@ -91,8 +91,8 @@ protected:
         return record("--rom score.img --frames " + std::to_string(frames), frames);
     }
 
-    // Runs korvo_headless with --wav-out; the WAV's samples.
-    std::vector<std::int16_t> record(const std::string& arguments, int frames)
+    // Runs korvo_headless with --wav-out; the WAV's samples, so many a frame.
+    std::vector<std::int16_t> record(const std::string& arguments, int frames, int per_frame = frame_samples)
     {
         const int status = run(arguments + " --wav-out out.wav");
         EXPECT_EQ(status, 0) << read("stderr.txt");
@@ -101,7 +101,7 @@ protected:
         EXPECT_EQ(shell("soxi -r '" + wav_ + "'"), "44100\n");
         EXPECT_EQ(shell("soxi -c '" + wav_ + "'"), "1\n");
         EXPECT_EQ(shell("soxi -b '" + wav_ + "'"), "16\n");
-        EXPECT_EQ(shell("soxi -s '" + wav_ + "'"), std::to_string(frames * frame_samples) + "\n");
+        EXPECT_EQ(shell("soxi -s '" + wav_ + "'"), std::to_string(frames * per_frame) + "\n");
         shell("sox '" + wav_ + "' -t raw -e signed-integer -b 16 --endian little '" + (folder_ / "out.raw").string() + "'");
         const std::string raw = read("out.raw");
         std::vector<std::int16_t> samples(raw.size() / 2);
@@ -447,11 +447,13 @@ TEST_F(SoundOutput, EmuTosClicksForEveryKeyPressedOnItsDesktop)
     // through the sound chip when a key goes down, not while it is held
     // (for less than the repeat's delay) or when it comes up.
     std::ofstream(folder_ / "keys.txt") << "1200 key down A\n1210 key up A\n1300 key down SPACE\n1302 key up SPACE\n";
-    record(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1400 --input keys.txt", 1400);
+    // The US image runs its display at 60 Hz: 735 samples a frame.
+    constexpr int per_frame = 735;
+    record(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1400 --input keys.txt", 1400, per_frame);
     auto loudest = [&](int from, int to) {
         std::int32_t widest = 0;
         for (int f = from; f < to; ++f)
-            widest = std::max(widest, swing(f * frame_samples + settled, frame_samples - settled));
+            widest = std::max(widest, swing(f * per_frame + settled, per_frame - settled));
         return widest;
     };
     EXPECT_LT(loudest(1100, 1200), k_levels[2]) << "the desktop is silent while no key is pressed";

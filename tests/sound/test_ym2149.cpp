@@ -128,6 +128,32 @@ TEST_F(Chip, AWriteIsHeardFromTheSampleWhoseSpanHoldsItsCycle)
     }
 }
 
+TEST_F(Chip, TheSamplesOfA60HzFrameSpanTheSameCycles)
+{
+    // 735 samples of 218.02 cycles each, over the frame's first 160,243.
+    struct Case {
+        const char* behaviour;
+        std::int32_t cycle;
+        int heard_from_sample; // -1: after the frame's last sample
+    };
+    const Case cases[] = {
+        {"cycle 80,000 is in sample 366", 80000, 366},
+        {"cycle 160,242 is in the last sample", 160242, 734},
+        {"cycle 160,243 is after it", 160243, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        g_ym = Ym2149(8021248, 4, 44100);
+        frame(k_levels_only, 735);
+        const std::vector<std::int32_t> out = frame({{c.cycle, 8, 15}}, 735);
+        std::vector<int> steps;
+        for (int i = 1; i < 735; ++i)
+            if (out[static_cast<std::size_t>(i)] != out[static_cast<std::size_t>(i) - 1])
+                steps.push_back(i);
+        EXPECT_EQ(steps, c.heard_from_sample < 0 ? std::vector<int>{} : std::vector<int>{c.heard_from_sample});
+    }
+}
+
 TEST_F(Chip, RegistersAreTakenAsTheChipTakesThem)
 {
     // Frame 1 sets the chip up, frame 2 is checked: how often its output

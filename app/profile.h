@@ -25,4 +25,5 @@ void prof_stop(ProfileTimer& timer);
 // per host line).
 std::int32_t osd_add(const char* text, std::int32_t duration_ms, std::int32_t blink);
 void osd_set_text(std::int32_t slot, const char* text);
+void osd_remove(std::int32_t slot);
 void osd_draw_all(std::uint16_t* frame, std::int32_t pitch);

@@ -2,6 +2,11 @@
 
 std::int32_t g_psg_selected = 0;
 std::array<std::uint8_t, 16> g_psg_regs{};
+Ym2149 g_ym;
+
+namespace {
+bool g_r13_written = false;
+}
 
 namespace {
 std::uint32_t selected_value()
@@ -26,6 +31,17 @@ void ym_port_write(std::uint32_t, std::uint32_t value, const MemoryRegion*, std:
 {
     if (g_psg_selected >= 0 && g_psg_selected <= 15)
         g_psg_regs[g_psg_selected] = static_cast<std::uint8_t>(value);
+    if (g_psg_selected == 13)
+        g_r13_written = true;
+}
+
+void ym_read_registers(std::uint8_t* destination, bool* r13_written)
+{
+    for (int r = 0; r < 14; ++r)
+        destination[r] = g_psg_regs[r];
+    if (r13_written)
+        *r13_written = g_r13_written;
+    g_r13_written = false;
 }
 
 std::uint32_t ym_port_read_select(std::uint32_t, const MemoryRegion*, std::int32_t)

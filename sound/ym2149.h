@@ -56,6 +56,14 @@ void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n);
 // The chip is reset before it renders its next samples (machine reset).
 void ym_request_reset();
 
+// Until the generator exists, the chip object is only a name and its
+// registers are the shadow's.
+struct Ym2149 {};
+extern Ym2149 g_ym;
+// The low bytes of R0-R13; whether R13 was written since the last call
+// (the flag is cleared in any case).
+void ym_read_registers(std::uint8_t* destination, bool* r13_written = nullptr);
+
 // The I/O reset of the register shadow: the mixer's tones and noises off,
 // the three levels 0. The chip itself is reset separately.
 void ym_io_reset();

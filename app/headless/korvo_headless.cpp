@@ -4,11 +4,20 @@
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--fps]
+//                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
 //
 // After the start-up (which resets the machine cold) it runs N frames
 // (default 100) in the running state, then shuts down. Bad arguments and a
 // ROM that cannot be loaded end it with a one-line message and exit status
 // 2 before anything is written.
+//
+// --shot-at captures the picture as F12 does once FRAME frames have run and
+// saves it into "shot" in the snapshots page's format (GIF). --record
+// records frames A to B (counted from 0; all frames by default) into
+// "sound" as the snapshots page does: a WAV file, or a YM6 file that
+// begins at the chip's first sound; a recording still running at the end is
+// finished by the sound output's shut-down. The messages the machine showed
+// are printed, and make the exit status 2.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +30,11 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "cpu/memory.h"
+#include "host/headless/headless.h"
 #include "machine/sched.h"
+#include "media/recorder.h"
+#include "media/shot.h"
+#include "sound/ym2149.h"
 
 namespace {
 
@@ -32,6 +45,13 @@ struct Options {
     long frames = 100;
     std::string ram_out;
     bool fps = false;
+    long shot_at = -1;
+    bool shot_taken = false;
+    int record = -1; // 0 WAV, 1 YM
+    long record_first = 0;
+    long record_last = -1; // -1: to the end
+    bool range_given = false;
+    bool reporting = false;
 };
 
 Options g_options;
@@ -80,6 +100,53 @@ bool write_ram(const std::string& path)
     return true;
 }
 
+// The machine's message boxes, printed after the shut-down; any of them
+// fails the run.
+void report_messages()
+{
+    if (g_options.reporting)
+        return;
+    g_options.reporting = true;
+    g_hooks.after_shutdown.push_back([] {
+        for (const HeadlessMessage& m : g_headless_messages)
+            fail(m.text);
+        return g_headless_messages.empty();
+    });
+}
+
+// F12's capture, saved as the snapshots page saves it.
+bool take_shot()
+{
+    g_options.shot_taken = true;
+    shot_capture();
+    std::string name;
+    if (shot_save(name, g_screenshot_gif != 0))
+        return true;
+    fail("ERROR: Unable to create " + name + " !");
+    return false;
+}
+
+void record_before_frame(long frame)
+{
+    if (frame == g_options.record_first) {
+        recorder_stop_active();
+        g_active_recorder = new SoundRecorder;
+        recorder_start(*g_active_recorder, g_options.record == 1 ? &g_ym : nullptr, true);
+    }
+    if (frame == g_options.record_last + 1)
+        recorder_stop_active();
+}
+
+// "A-B" with A <= B.
+bool parse_range(const char* text, long* first, long* last)
+{
+    const char* dash = std::strchr(text, '-');
+    if (!dash)
+        return false;
+    const std::string a(text, dash);
+    return parse_number(a.c_str(), 0, 100000000, first) && parse_number(dash + 1, *first, 100000000, last);
+}
+
 struct OptionRow {
     const char* name;
     bool takes_value;
@@ -115,6 +182,52 @@ const OptionRow g_option_rows[] = {
          return true;
      }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},
+    {"--shot-at", true,
+     [](const char* v) {
+         if (!parse_number(v, 0, 100000000, &g_options.shot_at))
+             return false;
+         g_hooks.before_frame.push_back([](long frame) {
+             if (frame == g_options.shot_at && !take_shot())
+                 g_options.shot_at = -2; // reported; fails the run after the frames
+         });
+         g_hooks.after_frames.push_back([] {
+             if (g_options.shot_at == -2)
+                 return false;
+             if (!g_options.shot_taken) {
+                 if (g_options.shot_at != g_options.frames) {
+                     fail("--shot-at " + std::to_string(g_options.shot_at) + " is past the last frame");
+                     return false;
+                 }
+                 return take_shot();
+             }
+             return true;
+         });
+         report_messages();
+         return true;
+     }},
+    {"--record", true,
+     [](const char* v) {
+         if (std::strcmp(v, "wav") == 0)
+             g_options.record = 0;
+         else if (std::strcmp(v, "ym") == 0)
+             g_options.record = 1;
+         else
+             return false;
+         g_hooks.before_frame.push_back(record_before_frame);
+         report_messages();
+         return true;
+     }},
+    {"--record-frames", true,
+     [](const char* v) {
+         if (!parse_range(v, &g_options.record_first, &g_options.record_last))
+             return false;
+         g_hooks.after_startup.push_back([] {
+             if (g_options.record < 0)
+                 fail("--record-frames needs --record");
+             return g_options.record >= 0;
+         });
+         return true;
+     }},
 };
 
 bool parse(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "machine/mfp.h"
 
 #include "cpu/cpu.h"
+#include "media/snapshot.h"
 
 MfpTimer g_mfp_timer_a{0, 1, 0, 0};
 MfpTimer g_mfp_timer_b{0, 1, 0, 0};
@@ -38,7 +39,7 @@ void store(std::uint32_t address, std::uint32_t value)
 std::uint8_t reg(MfpRegister r) { return g_mfp_regs[r]; }
 
 // A data register's count: 0 counts as 256.
-std::int64_t data_value(MfpRegister r) { return reg(r) ? reg(r) : 256; }
+std::int64_t count_of(std::uint8_t data) { return data ? data : 256; }
 
 void stop(MfpTimer& timer)
 {
@@ -53,20 +54,30 @@ bool delay_mode(std::uint8_t control) { return (control & 0x0F) != 0 && (control
 
 // Timers A and B count the MFP's clock: a full count of d steps of
 // prescaler p is d x p x 8,021,247 / 2,457,600 CPU cycles, rounded down once.
-void start_a_b(MfpTimer& timer, std::uint8_t control, MfpRegister data, std::int32_t t)
+void rate_a_b(MfpTimer& timer, std::uint8_t control, std::uint8_t data)
 {
     const std::int64_t p = g_mfp_prescale[control & 7];
     timer.tick = static_cast<std::int32_t>(p * g_cpu_clock_hz / g_mfp_clock_hz);
-    timer.period = static_cast<std::int32_t>(data_value(data) * p * g_cpu_clock_hz / g_mfp_clock_hz);
-    timer.next = t + timer.period;
+    timer.period = static_cast<std::int32_t>(count_of(data) * p * g_cpu_clock_hz / g_mfp_clock_hz);
 }
 
 // Timers C and D count whole prescaler steps of a rounded length, so they
 // run slightly faster than A and B at the same settings.
-void start_c_d(MfpTimer& timer, unsigned value, MfpRegister data, std::int32_t t)
+void rate_c_d(MfpTimer& timer, unsigned value, std::uint8_t data)
 {
     timer.tick = g_mfp_prescale_cycles[value & 7];
-    timer.period = static_cast<std::int32_t>(timer.tick * data_value(data));
+    timer.period = static_cast<std::int32_t>(timer.tick * count_of(data));
+}
+
+void start_a_b(MfpTimer& timer, std::uint8_t control, MfpRegister data, std::int32_t t)
+{
+    rate_a_b(timer, control, reg(data));
+    timer.next = t + timer.period;
+}
+
+void start_c_d(MfpTimer& timer, unsigned value, MfpRegister data, std::int32_t t)
+{
+    rate_c_d(timer, value, reg(data));
     timer.next = t + timer.period;
 }
 
@@ -121,8 +132,7 @@ void retime_c_d(MfpTimer& timer, unsigned value, std::uint8_t data, std::int32_t
 {
     const std::uint32_t tick = static_cast<std::uint32_t>(timer.tick);
     const std::uint32_t r = tick ? static_cast<std::uint32_t>(timer.next - t) % tick : 0;
-    timer.tick = g_mfp_prescale_cycles[value & 7];
-    timer.period = timer.tick * (data ? data : 256);
+    rate_c_d(timer, value, data);
     timer.next = t + timer.period - static_cast<std::int32_t>(r);
 }
 
@@ -389,4 +399,86 @@ void mfp_io_reset()
                                 mfp_tcdcr})
         g_mfp_regs[r] = 0;
     g_mfp_regs[mfp_vr] = 0x08;
+}
+
+namespace {
+
+constexpr std::int32_t snapshot_time_low = -160256;
+constexpr std::int32_t snapshot_time_high = 3 * 160256;
+
+void save_timer(SnapshotFile& file, const MfpTimer& timer)
+{
+    snapshot_write_int(file, timer.next);
+    snapshot_write_int(file, timer.tick);
+    snapshot_write_int(file, timer.period);
+}
+
+void load_timer(SnapshotFile& file, MfpTimer& timer)
+{
+    timer.next = snapshot_read_int(file);
+    timer.tick = snapshot_read_int(file);
+    timer.period = snapshot_read_int(file);
+}
+
+// A timer whose step or count a snapshot brought back below 1 takes them
+// from its control and data registers again (a stopped timer's step is 1,
+// its count 0); a running timer must expire within reach of the frame.
+// False when it does not.
+bool settle(MfpTimer& timer, bool runs, const MfpTimer& rate)
+{
+    if (timer.tick < 1 || (runs && timer.period < 1)) {
+        timer.tick = runs ? rate.tick : 1;
+        timer.period = runs ? rate.period : 0;
+    }
+    return !runs || (timer.next >= snapshot_time_low && timer.next <= snapshot_time_high);
+}
+
+} // namespace
+
+bool mfp_save_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, 1);
+    snapshot_write_bytes(file, g_mfp_regs.data(), g_mfp_regs.size());
+    save_timer(file, g_mfp_timer_a);
+    save_timer(file, g_mfp_timer_b);
+    snapshot_write_int(file, g_mfp_timer_b.event_count);
+    save_timer(file, g_mfp_timer_c);
+    save_timer(file, g_mfp_timer_d);
+    return true;
+}
+
+bool mfp_load_chunk(SnapshotFile& file)
+{
+    snapshot_read_int(file);
+    IoShadowPage regs;
+    snapshot_read_bytes(file, regs.data(), regs.size());
+    MfpTimer a{}, b{}, c{}, d{};
+    load_timer(file, a);
+    load_timer(file, b);
+    b.event_count = static_cast<std::uint8_t>(snapshot_read_int(file));
+    load_timer(file, c);
+    load_timer(file, d);
+    if (file.failed)
+        return false;
+
+    // What the restored registers say each timer runs at.
+    const std::uint8_t tacr = regs[mfp_tacr], tbcr = regs[mfp_tbcr], tcdcr = regs[mfp_tcdcr];
+    MfpTimer rate_a{}, rate_b{}, rate_c{}, rate_d{};
+    rate_a_b(rate_a, tacr, regs[mfp_tadr]);
+    rate_a_b(rate_b, tbcr, regs[mfp_tbdr]);
+    rate_c_d(rate_c, (tcdcr >> 4) & 7, regs[mfp_tcdr]);
+    rate_c_d(rate_d, tcdcr & 7, regs[mfp_tddr]);
+    const bool a_runs = (regs[mfp_iera] & 0x20) && delay_mode(tacr);
+    const bool b_runs = (regs[mfp_iera] & 0x01) && delay_mode(tbcr);
+    const bool c_runs = (regs[mfp_ierb] & 0x20) && (tcdcr & 0x70) && !(tcdcr & 0x80);
+    const bool d_runs = (regs[mfp_ierb] & 0x10) && (tcdcr & 0x07) && !(tcdcr & 0x08);
+    if (!settle(a, a_runs, rate_a) || !settle(b, b_runs, rate_b) || !settle(c, c_runs, rate_c) ||
+        !settle(d, d_runs, rate_d))
+        return false;
+    g_mfp_regs = regs;
+    g_mfp_timer_a = a;
+    g_mfp_timer_b = b;
+    g_mfp_timer_c = c;
+    g_mfp_timer_d = d;
+    return true;
 }

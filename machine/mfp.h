@@ -102,3 +102,8 @@ void mfp_apply_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegi
 // control registers 0, the vector register 8. The data registers, GPIP,
 // AER, DDR and the serial registers keep their values.
 void mfp_io_reset();
+
+// The "MFP!" snapshot chunk: the register page and the four timers.
+struct SnapshotFile;
+bool mfp_save_chunk(SnapshotFile& file);
+bool mfp_load_chunk(SnapshotFile& file);

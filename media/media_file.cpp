@@ -1,19 +1,11 @@
 #include "media/media_file.h"
 
-#include <algorithm>
+#include "app/paths.h"
 
-namespace {
-
-std::string host_name(const std::string& name)
+std::FILE* media_open(const std::string& name, const char* mode)
 {
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+    return std::fopen(shell_own_path(name.c_str()).c_str(), mode);
 }
-
-} // namespace
-
-std::FILE* media_open(const std::string& name, const char* mode) { return std::fopen(host_name(name).c_str(), mode); }
 
 std::string media_first_free_name(const char* pattern, const char* extension)
 {
@@ -40,7 +32,7 @@ bool media_write_file(const std::string& name, const std::vector<std::uint8_t>& 
     return true;
 }
 
-void media_remove(const std::string& name) { std::remove(host_name(name).c_str()); }
+void media_remove(const std::string& name) { std::remove(shell_own_path(name.c_str()).c_str()); }
 
 void media_put_le16(std::vector<std::uint8_t>& out, std::uint32_t value)
 {

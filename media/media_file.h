@@ -1,6 +1,6 @@
 // Files that the media writers make in the program's folders ("shot",
 // "sound"): names are written the Windows way, "shot\Korvo_000.tga", and
-// the backslash separates the folder from the file on every host.
+// opened as the program's own paths (app/paths.h).
 #pragma once
 
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "host/host.h"
 #include "media/gif.h"
 #include "media/media_file.h"
+#include "media/snapshot.h"
 
 std::uint16_t g_capture_image[capture_pixels] = {};
-std::uint16_t g_slot_preview[capture_pixels] = {};
 std::uint16_t g_capture_rgb444[capture_pixels] = {};
 CaptureColour g_capture_colour_index[4096] = {};
 std::uint8_t g_capture_palette[256][3] = {};

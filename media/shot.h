@@ -16,8 +16,6 @@ inline constexpr int capture_pixels = capture_width * capture_height;
 // The last capture: 16-bit RGB555 (red bits 10-14, green 5-9, blue 0-4),
 // rows bottom-up.
 extern std::uint16_t g_capture_image[capture_pixels];
-// The picture of the selected snapshot slot, in the same layout.
-extern std::uint16_t g_slot_preview[capture_pixels];
 // The capture as 12-bit colours 0x0RGB, rows top-down.
 extern std::uint16_t g_capture_rgb444[capture_pixels];
 
@@ -44,8 +42,8 @@ void shot_capture();
 // Rebuilds the 12-bit picture, the palette and the colour count from
 // g_capture_image (at start-up, and whenever the picture is replaced).
 void shot_build_colours();
-// The selected slot's picture becomes the captured picture (the default
-// snapshot at start-up).
+// The selected slot's picture (g_slot_preview, media/snapshot.h) becomes
+// the captured picture (the default snapshot at start-up).
 void shot_use_preview();
 
 // Writes the capture as "shot\Korvo_%03d.%s" with the first free number: a

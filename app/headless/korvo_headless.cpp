@@ -5,9 +5,12 @@
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--fps]
 //                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
+//                  [--snapshot-in FILE] [--snapshot-out FILE]
 //
 // After the start-up (which resets the machine cold) it runs N frames
-// (default 100) in the running state, then shuts down. Bad arguments and a
+// (default 100) in the running state, then shuts down. --snapshot-in loads
+// a snapshot after the start-up, --snapshot-out saves one after the frames.
+// Bad arguments and a
 // ROM that cannot be loaded end it with a one-line message and exit status
 // 2 before anything is written.
 //
@@ -34,6 +37,7 @@
 #include "machine/sched.h"
 #include "media/recorder.h"
 #include "media/shot.h"
+#include "media/snapshot.h"
 #include "sound/ym2149.h"
 
 namespace {
@@ -50,8 +54,9 @@ struct Options {
     int record = -1; // 0 WAV, 1 YM
     long record_first = 0;
     long record_last = -1; // -1: to the end
-    bool range_given = false;
     bool reporting = false;
+    std::string snapshot_in;
+    std::string snapshot_out;
 };
 
 Options g_options;
@@ -147,6 +152,18 @@ bool parse_range(const char* text, long* first, long* last)
     return parse_number(a.c_str(), 0, 100000000, first) && parse_number(dash + 1, *first, 100000000, last);
 }
 
+// A snapshot loaded as the start-up loads the default one: its picture
+// becomes the captured one.
+bool load_snapshot(const std::string& path)
+{
+    if (!snapshot_transfer(path.c_str(), true)) {
+        fail(path + ": not a snapshot this machine can load");
+        return false;
+    }
+    shot_use_preview();
+    return true;
+}
+
 struct OptionRow {
     const char* name;
     bool takes_value;
@@ -225,6 +242,23 @@ const OptionRow g_option_rows[] = {
              if (g_options.record < 0)
                  fail("--record-frames needs --record");
              return g_options.record >= 0;
+         });
+         return true;
+     }},
+    {"--snapshot-in", true,
+     [](const char* v) {
+         g_options.snapshot_in = v;
+         g_hooks.after_startup.push_back([] { return load_snapshot(g_options.snapshot_in); });
+         return true;
+     }},
+    {"--snapshot-out", true,
+     [](const char* v) {
+         g_options.snapshot_out = v;
+         g_hooks.after_frames.push_back([] {
+             if (snapshot_transfer(g_options.snapshot_out.c_str(), false))
+                 return true;
+             fail(g_options.snapshot_out + ": the snapshot cannot be saved");
+             return false;
          });
          return true;
      }},

@@ -13,6 +13,7 @@
 #include "host/headless/headless.h"
 #include "media/gif.h"
 #include "media/shot.h"
+#include "media/snapshot.h"
 #include "tests/media/media_folder.h"
 #include "tests/media/pictures.h"
 

@@ -2,6 +2,7 @@
 
 #include "floppy/fdc.h"
 #include "machine/acia.h"
+#include "machine/ikbd.h"
 #include "machine/blitter.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"

@@ -11,6 +11,7 @@
 #include "floppy/fdc.h"
 #include "host/host.h"
 #include "machine/acia.h"
+#include "machine/ikbd.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "machine/video.h"

@@ -3,16 +3,19 @@
 // headless host, with its options in place of the settings:
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
-//                  [--frames N] [--ram-out FILE] [--fps]
+//                  [--frames N] [--ram-out FILE] [--input FILE] [--fps]
 //                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
 //                  [--snapshot-in FILE] [--snapshot-out FILE]
+//
+// --input plays a script of host input (host/headless/input_script.h)
+// into the frames: keys, mouse, buttons and joystick; a script that moves
+// the joystick plugs one in ("bUseJoystick").
 //
 // After the start-up (which resets the machine cold) it runs N frames
 // (default 100) in the running state, then shuts down. --snapshot-in loads
 // a snapshot after the start-up, --snapshot-out saves one after the frames.
-// Bad arguments and a
-// ROM that cannot be loaded end it with a one-line message and exit status
-// 2 before anything is written.
+// Bad arguments and a ROM that cannot be loaded end it with a one-line
+// message and exit status 2 before anything is written.
 //
 // --shot-at captures the picture as F12 does once FRAME frames have run and
 // saves it into "shot" in the snapshots page's format (GIF). --record
@@ -32,6 +35,7 @@
 #include "app/romlist.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "host/headless/input_script.h"
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
 #include "machine/sched.h"
@@ -196,6 +200,21 @@ const OptionRow g_option_rows[] = {
      [](const char* v) {
          g_options.ram_out = v;
          g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
+         return true;
+     }},
+    {"--input", true,
+     [](const char* v) {
+         std::string error;
+         if (!headless_load_input_script(v, &error)) {
+             fail(error);
+             return false;
+         }
+         g_hooks.after_startup.push_back([] {
+             if (headless_input_script_uses_joystick())
+                 bUseJoystick = 1;
+             return true;
+         });
+         g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
          return true;
      }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},

@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/input.h"
+#include "host/key_map.h"
 #include "media/recorder.h"
 
 std::vector<std::uint16_t> g_headless_surface(headless_width * headless_height);
@@ -136,6 +137,7 @@ void display_shutdown() {}
 
 bool input_init()
 {
+    input_fill_key_map();
     g_joystick_present = 1;
     return true;
 }

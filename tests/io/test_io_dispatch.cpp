@@ -9,6 +9,7 @@
 #include "cpu/io.h"
 #include "floppy/fdc.h"
 #include "machine/acia.h"
+#include "machine/ikbd.h"
 #include "machine/blitter.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"

@@ -142,7 +142,7 @@ void record_before_frame(long frame)
         g_active_recorder = new SoundRecorder;
         recorder_start(*g_active_recorder, g_options.record == 1 ? &g_ym : nullptr, true);
     }
-    if (frame == g_options.record_last + 1)
+    if (g_options.record_last >= 0 && frame == g_options.record_last + 1)
         recorder_stop_active();
 }
 

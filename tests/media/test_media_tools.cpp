@@ -9,14 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/headless/headless.h"
+#include "m68k/bars.h"
 #include "m68k/ym_tune.h"
 #include "media/recorder.h"
 #include "media/shot.h"
+#include "cpu/memory.h"
 #include "tests/machine/rom_run.h"
 #include "tests/media/media_folder.h"
 #include "tests/media/pictures.h"
@@ -54,17 +57,18 @@ std::vector<std::uint8_t> read_rgb(const std::string& file)
     return rgb;
 }
 
-// Checks every pixel of a saved screenshot against the picture of n bars:
-// a palette colour is each component n x 16 + 15 (black 0, 0, 0); a
-// true-colour pixel keeps each component's four bits at the top of its
-// five.
-void expect_pixels(const std::string& file, int n, bool true_colour)
+// Checks every pixel of a saved screenshot against the 12-bit colours the
+// picture should have (x, y top-down): a palette colour is each component
+// n x 16 + 15 (black 0, 0, 0); a true-colour pixel keeps each component's
+// four bits at the top of its five.
+template <class Colour>
+void expect_pixels(const std::string& file, Colour colour_at, bool true_colour)
 {
     const std::vector<std::uint8_t> rgb = read_rgb(file);
     ASSERT_EQ(rgb.size(), 3u * capture_pixels);
     for (int y = 0; y < capture_height; ++y) {
         for (int x = 0; x < capture_width; ++x) {
-            const std::uint32_t c = bar_at(x, y, n);
+            const std::uint32_t c = colour_at(x, y);
             for (int k = 0; k < 3; ++k) {
                 const std::uint32_t component = c >> (8 - 4 * k) & 0xF;
                 const std::uint8_t got = rgb[3 * (y * capture_width + x) + k];
@@ -76,6 +80,14 @@ void expect_pixels(const std::string& file, int n, bool true_colour)
             }
         }
     }
+}
+
+// The format and size ImageMagick sees, and the colours it counts.
+std::string identify(const std::string& file)
+{
+    const Output id = tool("identify -format '%m %w %h %k' '" + file + "'");
+    EXPECT_TRUE(id.ok) << id.text;
+    return id.text;
 }
 
 TEST(ImageMagick, ReadsTheScreenshotsWithTheCapturedPixelsAndColours)
@@ -107,16 +119,83 @@ TEST(ImageMagick, ReadsTheScreenshotsWithTheCapturedPixelsAndColours)
         std::string name;
         ASSERT_TRUE(shot_save(name, c.gif));
         const std::string file = "shot/" + name.substr(5);
-        const Output id = tool("identify -format '%m %w %h %k' '" + file + "'");
-        EXPECT_TRUE(id.ok) << id.text;
-        EXPECT_EQ(id.text, std::string(c.format) + " 400 300 " + std::to_string(c.colours));
-        expect_pixels(file, c.colours, c.colours > 256);
+        EXPECT_EQ(identify(file), std::string(c.format) + " 400 300 " + std::to_string(c.colours));
+        expect_pixels(file, [&](int x, int y) { return bar_at(x, y, c.colours); }, c.colours > 256);
+    }
+}
+
+// The 12-bit colour the display shows at a picture pixel: the top four
+// bits of each RGB565 field of its first display pixel.
+std::uint32_t shown_at(int x, int y)
+{
+    const std::uint16_t p = g_headless_surface[2 * y * headless_width + 2 * x];
+    return (p >> 12) << 8 | (p >> 7 & 0xF) << 4 | (p >> 1 & 0xF);
+}
+
+TEST(ImageMagick, ReadsTheMachinesPictureAsTheDisplayShowedIt)
+{
+    struct Case {
+        const char* name;
+        bool raster;
+        bool gif;
+    };
+    const Case cases[] = {
+        {"the sixteen colours of low resolution, as GIF", false, true},
+        {"the sixteen colours of low resolution, as TGA", false, false},
+        {"a new colour 0 on every line, as GIF", true, true},
+        {"a new colour 0 on every line, as TGA", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaFolder folder;
+        RomRun run(std::span(k_m68k_bars, k_m68k_bars_size), RomRun::Options{.machine = 1});
+        g_ram_base[0x0F00 ^ 1] = c.raster;
+        run.frames(8); // drawing the bars takes the program four frames
+        shot_capture();
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < capture_height; ++y)
+            for (int x = 0; x < capture_width; ++x)
+                colours.insert(shown_at(x, y));
+        if (c.raster)
+            EXPECT_GT(colours.size(), 16u) << "the raster's colours";
+        else
+            EXPECT_EQ(colours.size(), 16u);
+        EXPECT_EQ(shot_colour_count(), colours.size());
+        std::string name;
+        ASSERT_TRUE(shot_save(name, c.gif));
+        const std::string file = "shot/" + name.substr(5);
+        EXPECT_EQ(identify(file), std::string(c.gif ? "GIF" : "TGA") + " 400 300 " + std::to_string(colours.size()));
+        expect_pixels(file, shown_at, false);
     }
 }
 
 std::string soxi(const std::string& file, const char* flag)
 {
     return tool(std::string("soxi ") + flag + " '" + file + "'").text;
+}
+
+TEST(ImageMagick, ReadsTheEmuTosDesktopAsTheDisplayShowedIt)
+{
+    if (!fs::exists(KORVO_ETOS_ROM))
+        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    const std::vector<std::uint8_t> rom = MediaFolder::read(KORVO_ETOS_ROM);
+    MediaFolder folder;
+    RomRun run(rom);
+    run.frames(400); // the desktop is up after some 300 frames
+    shot_capture();
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < capture_height; ++y)
+        for (int x = 0; x < capture_width; ++x)
+            colours.insert(shown_at(x, y));
+    EXPECT_GE(colours.size(), 3u) << "the desktop's green, black and white";
+    for (const bool gif : {true, false}) {
+        SCOPED_TRACE(gif ? "GIF" : "TGA");
+        std::string name;
+        ASSERT_TRUE(shot_save(name, gif));
+        const std::string file = "shot/" + name.substr(5);
+        EXPECT_EQ(identify(file), std::string(gif ? "GIF" : "TGA") + " 400 300 " + std::to_string(colours.size()));
+        expect_pixels(file, shown_at, false);
+    }
 }
 
 std::string sox_field(const std::string& stat, const std::string& field)

@@ -2,7 +2,8 @@
 | from the first VBL, 1, 2, ...) goes to register 0 and register 1 gets 0.
 | Frame 1 has the mixer all off with channel A at full volume, frame 2 tone
 | A on at volume 0: neither is heard. From frame 3 on tone A plays at full
-| volume; frame 6 alone writes envelope shape 10 to register 13.
+| volume; frame 6 alone writes envelope shape 10 to register 13. The
+| display runs at 50 Hz, so each frame has 882 samples.
         .equ    PSG_SELECT, 0xFFFF8800
         .equ    PSG_DATA, 0xFFFF8802
         .equ    FRAME, 0x1000
@@ -15,6 +16,7 @@
 start:  move.w  #0x2700,%sr
         lea     0x8000,%sp
         move.l  #vbl,0x70               | level 4 autovector
+        move.b  #2,0xFFFF820A           | sync mode: 50 Hz
         clr.b   FRAME
         move.w  #0x2300,%sr
 idle:   stop    #0x2300

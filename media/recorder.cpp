@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/profile.h"
+#include "app/osd.h"
 #include "app/version.h"
 #include "host/host.h"
 #include "media/media_file.h"

@@ -6,6 +6,7 @@
 //                  [--frames N] [--ram-out FILE] [--screen-out FILE]
 //                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
 //                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
+//                  [--ini FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -24,6 +25,10 @@
 // begins at the chip's first sound; a recording still running at the end is
 // finished by the sound output's shut-down. The messages the machine showed
 // are printed, and make the exit status 2.
+//
+// --ini loads the settings from FILE as the start-up loads them from
+// Korvo.ini; the other options override them, and without --rom the TOS
+// ROM is the one the file's ROM list has active.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,7 @@
 
 #include "app/romlist.h"
 #include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/shell.h"
 #include "host/headless/input_script.h"
 #include "cpu/memory.h"
@@ -61,6 +67,7 @@ struct Options {
     bool reporting = false;
     std::string snapshot_in;
     std::string snapshot_out;
+    std::string ini;
 };
 
 Options g_options;
@@ -317,6 +324,14 @@ const OptionRow g_option_rows[] = {
          });
          return true;
      }},
+    {"--ini", true,
+     [](const char* v) {
+         g_options.ini = v;
+         std::FILE* file = std::fopen(v, "r");
+         if (file)
+             std::fclose(file);
+         return file != nullptr;
+     }},
 };
 
 bool parse(int argc, char** argv)
@@ -343,16 +358,39 @@ bool parse(int argc, char** argv)
             return false;
         }
     }
-    if (g_options.rom.empty()) {
+    if (g_options.rom.empty() && g_options.ini.empty()) {
         fail("no ROM given (--rom FILE)");
         return false;
     }
     return true;
 }
 
+// --ini: every setting and the ROM list as that file holds them.
+void load_ini()
+{
+    romlist_clear();
+    IniSettingsStore store;
+    store.open(g_options.ini.c_str());
+    settings_read_all(store);
+    store.close();
+}
+
+// The TOS ROM: --rom, else the active one of the --ini file's list, else
+// the start-up's own default.
+std::string tos_rom()
+{
+    if (!g_options.rom.empty())
+        return g_options.rom;
+    load_ini();
+    const std::int32_t id = romlist_find_active(0);
+    return id >= 0 ? romlist_path(id) : "KorvoDefault.ROM";
+}
+
 // The options stand in for the settings the start-up has just loaded.
 void override_settings()
 {
+    if (!g_options.ini.empty())
+        load_ini();
     bAskFullscreen = 0;
     if (g_options.machine >= 0)
         Machine = g_options.machine;
@@ -399,8 +437,9 @@ int main(int argc, char** argv)
 {
     if (!parse(argc, argv))
         return 2;
-    if (const char* fault = romlist_check_tos(g_options.rom.c_str())) {
-        fail(g_options.rom + ": " + fault);
+    const std::string rom = tos_rom();
+    if (const char* fault = romlist_check_tos(rom.c_str())) {
+        fail(rom + ": " + fault);
         return 2;
     }
 
@@ -408,7 +447,7 @@ int main(int argc, char** argv)
     session.keep_default_snapshot = false;
     session.save_settings = false;
     session.override_settings = override_settings;
-    session.tos_path = g_options.rom.c_str();
+    session.tos_path = rom.c_str();
     int exit_code = 0;
     if (!shell_startup("", session, &exit_code)) {
         fail("the start-up failed");

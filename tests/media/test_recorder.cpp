@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/osd.h"
 #include "app/version.h"
 #include "host/headless/headless.h"
 #include "m68k/ym_tune.h"
@@ -229,6 +230,43 @@ TEST(Recording, ASoundFolderThatCannotTakeAFileIsReportedAndLeavesNoFile)
         EXPECT_EQ(g_headless_messages[0].caption, g_version_text);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "only the file in the folder's place";
     }
+}
+
+// The texts of the status lines in use.
+std::vector<std::string> status_lines()
+{
+    std::vector<std::string> texts;
+    for (const OsdLine& line : g_osd_lines)
+        if (line.active)
+            texts.push_back(line.text);
+    return texts;
+}
+
+TEST(Recording, ItsStatusLineCountsTheRecordedTimeAndTheStopTellsWhatBecameOfIt)
+{
+    MediaFolder folder;
+    std::filesystem::create_directory("sound");
+    for (OsdLine& line : g_osd_lines)
+        line = {};
+    const std::int16_t silence[882] = {};
+
+    start_active(&g_ym, true);
+    EXPECT_EQ(status_lines(), std::vector<std::string>{"Waiting for YM Chip access..."});
+    recorder_stop_active();
+    EXPECT_EQ(status_lines(), std::vector<std::string>{"Recording canceled."});
+    for (OsdLine& line : g_osd_lines)
+        line = {};
+
+    start_active(nullptr, true);
+    recorder_feed(silence, 882);
+    EXPECT_EQ(status_lines(), std::vector<std::string>{"Recording WAV file. (0:00)"});
+    for (int frame = 1; frame < 65 * 50; ++frame)
+        recorder_feed(silence, 882);
+    EXPECT_EQ(status_lines(), std::vector<std::string>{"Recording WAV file. (1:04)"});
+    recorder_feed(silence, 882);
+    EXPECT_EQ(status_lines(), std::vector<std::string>{"Recording WAV file. (1:05)"}) << "after 65 seconds";
+    recorder_stop_active();
+    EXPECT_EQ(status_lines(), std::vector<std::string>{"sound\\song_000.wav is saved."});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,8 @@ public:
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("korvo_media_") + test->test_suite_name() + "_" + test->name());
+                  (std::string("korvo_media_") + std::to_string(s_instance++) + "_" + test->test_suite_name() + "_" +
+                   test->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         previous_ = std::filesystem::current_path();
@@ -52,6 +54,9 @@ public:
     }
 
 private:
+    // Test programs run at once never share a folder.
+    inline static unsigned s_instance =
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::filesystem::path folder_;
     std::filesystem::path previous_;
 };

@@ -331,4 +331,31 @@ TEST(KorvoHeadless, AFileThatCannotBeCreatedIsReportedAndNoFileIsLeft)
     }
 }
 
+// A WAV file's samples as sox reads them.
+std::vector<std::int16_t> sox_samples(const std::string& file)
+{
+    const Output raw = tool("sox '" + file + "' -t raw -e signed -b 16 -L samples.raw");
+    EXPECT_TRUE(raw.ok) << raw.text;
+    const std::vector<std::uint8_t> bytes = MediaFolder::read("samples.raw");
+    fs::remove("samples.raw");
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return samples;
+}
+
+TEST(KorvoHeadless, AWavRecordingHoldsTheSoundOutputOfItsFrames)
+{
+    MediaFolder folder;
+    const Output o = headless("--frames 12 --record wav --record-frames 3-7 --wav-out all.wav");
+    ASSERT_TRUE(o.ok) << o.text;
+    const std::vector<std::int16_t> all = sox_samples("all.wav");
+    const std::vector<std::int16_t> recorded = sox_samples("sound/song_000.wav");
+    ASSERT_EQ(all.size(), 12u * 882);
+    ASSERT_EQ(recorded.size(), 5u * 882);
+    EXPECT_TRUE(std::equal(recorded.begin(), recorded.end(), all.begin() + 3 * 882)) << "frames 3 to 7 of the output";
+    const Output stat = tool("sox sound/song_000.wav -n stat");
+    EXPECT_GT(std::stod(sox_field(stat.text, "RMS     amplitude")), 0.01) << "tone A is heard\n" << stat.text;
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/win32/main_window.h"
 #include "host/audio_ring.h"
 #include "host/host.h"
+#include "media/recorder.h"
 
 namespace {
 
@@ -187,6 +188,8 @@ void audio_shutdown()
     release(g_audio_output.direct_sound);
     g_audio_output.ready = 0;
     g_audio_output.playing = 0;
+    // A recording still running is finished after the output is gone.
+    recorder_stop_active();
 }
 
 void audio_start()

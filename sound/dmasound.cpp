@@ -222,16 +222,23 @@ std::uint32_t dmasound_read_counter(std::uint32_t address, const MemoryRegion*, 
 
 std::uint32_t dmasound_read_microwire(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0; }
 
+// A write reaches the registers when the replay comes to its time, so that
+// the sound made up to that time does not hear it early (a frame set up and
+// started within one frame would otherwise play from the old address until
+// the start arrived). A read catches up first, and so finds every earlier
+// write in place. Only the high byte of a word written to the frame and mode
+// registers, which no replay sets, is stored at once.
 void dmasound_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    g_dma_sound_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
     log_write(address & 0xFF, value & 0xFF, cycle_time);
 }
 
 void dmasound_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    io_store_shadow_word(g_dma_sound_regs, address, value);
-    log_write(address & 0xFE, value & 0xFFFF, cycle_time);
+    const unsigned even = address & 0xFE;
+    if (even < dma_microwire_data)
+        g_dma_sound_regs[even] = static_cast<std::uint8_t>(value >> 8);
+    log_write(even, value & 0xFFFF, cycle_time);
 }
 
 constexpr IoPageHandlers g_dma_sound_io = [] {

@@ -18,53 +18,11 @@
 #include "media/shot.h"
 #include "media/snapshot.h"
 #include "tests/machine/rom_run.h"
+#include "tests/media/snapshot_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
-void write_file(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void put_le32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t le32(const Bytes& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-// Where each chunk of a file lies: its tag's offset and its payload's size.
-struct Chunk {
-    std::string tag;
-    std::size_t at;
-    std::uint32_t length;
-};
-
-std::vector<Chunk> chunks_of(const Bytes& file)
-{
-    std::vector<Chunk> chunks;
-    for (std::size_t at = 0; at + 8 <= file.size();) {
-        const std::uint32_t length = le32(file, at + 4);
-        chunks.push_back({std::string(file.begin() + at, file.begin() + at + 4), at, length});
-        at += 8 + length;
-    }
-    return chunks;
-}
 
 TEST(SnapshotFields, EachEncodingComesBackAsItWasWritten)
 {
@@ -172,15 +130,21 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
         EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" ? 2u : 1u) << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
-    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "RAM!"};
+    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "RAM!", "BLT!", "DAC!"};
     std::vector<std::string> known;
     for (const std::string& t : tags)
         if (std::find(order.begin(), order.end(), t) != order.end())
             known.push_back(t);
     EXPECT_EQ(known, order);
-    for (const Chunk& c : chunks_of(file))
-        if (c.tag == "IT! ")
+    for (const Chunk& c : chunks_of(file)) {
+        if (c.tag == "IT! ") {
             EXPECT_EQ(c.length, 9u * 4) << "nine ints";
+        } else if (c.tag == "BLT!") {
+            EXPECT_EQ(c.length, 4u + 256) << "the version and the register page";
+        } else if (c.tag == "DAC!") {
+            EXPECT_EQ(c.length, 292u) << "the version, the register page and eight ints";
+        }
+    }
 }
 
 TEST_F(Snapshot, ALoadedMachineGoesOnAsTheSavedOneDid)

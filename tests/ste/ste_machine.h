@@ -93,8 +93,9 @@ public:
         poke_long(k_command, 1);
     }
 
-    // The ROM writes `repeated` to the mode and Microwire data registers
-    // as fast as it can for about two and a half frames, then `last` once.
+    // From the next frame's start, the ROM writes `repeated` to the mode and
+    // Microwire data registers as fast as it can for nine tenths of the
+    // frame, then `last` once.
     void flood(std::uint32_t repeated, std::uint32_t last)
     {
         poke_long(k_flood, repeated);

@@ -24,6 +24,7 @@
 
 start:  move.w  #0x2700,%sr
         lea     0x8000,%sp
+        move.l  #vbl,0x70
         lea     DMA_CONTROL,%a2
 main:   move.l  COMMAND,%d0
         beq.s   watch
@@ -44,27 +45,33 @@ word:   move.w  %d2,(%a1)
 finished:
         clr.l   COMMAND
 
-watch:  lea     STATUS,%a3
+watch:  tst.l   LOG_LEFT
+        bne.s   log
+        lea     STATUS,%a3
         move.b  (%a2),(%a3)+            | $FF8901
         move.b  8(%a2),(%a3)+           | $FF8909
         move.b  10(%a2),(%a3)+          | $FF890B
         move.b  12(%a2),(%a3)+          | $FF890D
-        tst.l   LOG_LEFT
-        beq.s   main
-        movea.l LOG_AT,%a3
+        bra.s   main
+log:    movea.l LOG_AT,%a3
         move.b  10(%a2),(%a3)+
         move.b  12(%a2),(%a3)+
         move.l  %a3,LOG_AT
         subq.l  #1,LOG_LEFT
         bra.s   main
 
-| Two register writes every 12 cycles: more than a frame's log can hold.
-flood:  lea     DMA_MODE,%a1
+| Two register writes every 12 cycles: a frame's log is full after three
+| quarters of the frame, and the last write comes after that.
+flood:  stop    #0x2300                 | the VBL at the frame's start
+        move.w  #0x2700,%sr
+        lea     DMA_MODE,%a1
         move.l  FLOOD,%d0
-        move.w  #1000,%d1
+        move.w  #365,%d1
 1:      .rept   32
         move.l  %d0,(%a1)
         .endr
         dbra    %d1,1b
         move.l  FLOOD+4,(%a1)
         bra     finished
+
+vbl:    rte

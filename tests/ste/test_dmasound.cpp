@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/sched.h"
 #include "tests/ste/ste_machine.h"
 
 namespace {
@@ -261,18 +262,30 @@ TEST_F(DmaSound, MicrowireCommandsSetTheVolumesByTheirSteps)
     EXPECT_EQ(last, (std::vector<std::int16_t>{20 * 128, 60 * 128}));
 }
 
-// Two logged writes every 12 cycles fill the frame's log long before the
-// frame ends; the writes that find it full still take effect, in order.
+// Two logged writes every 12 cycles fill the frame's log before the frame
+// ends; the writes that find it full, the last among them, still take
+// effect, in order.
 TEST_F(DmaSound, WritesPastAFullLogStillTakeEffectAndTheLastOneStands)
 {
     machine_.flood(0x00830554, 0x00810548); // then mono 12 kHz, left volume 8
-    machine_.frames(5);
+    machine_.frames(3);
     ASSERT_TRUE(machine_.command_done());
     EXPECT_LE(g_dma_sound_event_cursor, g_dma_sound_events + dma_sound_event_capacity);
     EXPECT_EQ(g_dma_sound_regs[0x21], 0x81);
     EXPECT_EQ(g_dma_period, 640u);
     EXPECT_EQ(g_dma_volume_left, 8 * 128 / 20);
     EXPECT_EQ(g_dma_volume_right, 256) << "no right-volume command was sent";
+}
+
+// The frame's last instruction can write after the frame's 160,256 cycles;
+// the frame end makes its write take effect rather than drop it with the
+// log.
+TEST_F(DmaSound, AWriteMadePastTheFrameEndStillTakesEffect)
+{
+    dmasound_write_byte(0xFF8921, 0x81, nullptr, frame_cycles + 40);
+    machine_.frames(1);
+    EXPECT_EQ(g_dma_sound_regs[0x21], 0x81);
+    EXPECT_EQ(g_dma_period, 640u);
 }
 
 } // namespace

@@ -46,8 +46,6 @@ enum DmaSoundRegister : unsigned {
     dma_counter_low = 0x0D,
     dma_end_high = 0x0F,
     dma_mode = 0x21,
-    dma_microwire_data = 0x22,
-    dma_microwire_mask = 0x24,
 };
 
 constexpr std::uint8_t control_play = 0x01;
@@ -64,7 +62,15 @@ constexpr std::int32_t microwire_full_volume = 128;
 constexpr std::int32_t microwire_steps = 20;
 constexpr std::int32_t start_volume = 256;
 
-bool playing() { return g_dma_sound_regs[dma_control] & control_play; }
+// The control and mode bytes as the replay has reached them. The shadow
+// page takes a write at once, as the 68000 reads it back; the sound made up
+// to the write's time must not hear it before then (a frame set up and
+// started within one frame would play from the old address until the start
+// arrived).
+std::uint8_t g_dma_control = 0;
+std::uint8_t g_dma_mode = 0;
+
+bool playing() { return g_dma_control & control_play; }
 
 DmaSoundEvent* log_end() { return g_dma_sound_events + dma_sound_event_capacity; }
 
@@ -99,7 +105,7 @@ void apply(std::uint32_t offset, std::uint32_t v)
     const auto byte = [](std::uint32_t x) { return static_cast<std::uint8_t>(x); };
     switch (offset & ~1u) {
     case 0x00: // writing play while playing starts the frame again
-        r[dma_control] = byte(v & (control_play | control_loop));
+        r[dma_control] = g_dma_control = byte(v & (control_play | control_loop));
         if (v & control_play) {
             g_dma_current = g_dma_start;
             dmasound_update_counter();
@@ -130,7 +136,7 @@ void apply(std::uint32_t offset, std::uint32_t v)
         g_dma_end = dmasound_frame_address(dma_end_high);
         break;
     case 0x20: // a slower rate brings the next sample at once
-        r[dma_mode] = byte(v & 0x83);
+        r[dma_mode] = g_dma_mode = byte(v & 0x83);
         g_dma_period = g_dma_periods[v & 3];
         g_dma_phase = std::min(g_dma_phase, g_dma_period);
         break;
@@ -157,7 +163,7 @@ void produce_sample()
         return;
     std::int32_t sample = 0;
     if (playing()) {
-        if (g_dma_sound_regs[dma_mode] & mode_mono) {
+        if (g_dma_mode & mode_mono) {
             sample = sample_byte(g_dma_current) * 128;
             g_dma_current = (g_dma_current + 1) & dma_address_mask;
         } else {
@@ -167,8 +173,10 @@ void produce_sample()
         }
         if (g_dma_current == g_dma_end) {
             g_dma_current = g_dma_start;
-            if (!(g_dma_sound_regs[dma_control] & control_loop))
+            if (!(g_dma_control & control_loop)) {
+                g_dma_control &= static_cast<std::uint8_t>(~control_play);
                 g_dma_sound_regs[dma_control] &= static_cast<std::uint8_t>(~control_play);
+            }
         }
     }
     dmasound_update_counter();
@@ -222,23 +230,16 @@ std::uint32_t dmasound_read_counter(std::uint32_t address, const MemoryRegion*, 
 
 std::uint32_t dmasound_read_microwire(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0; }
 
-// A write reaches the registers when the replay comes to its time, so that
-// the sound made up to that time does not hear it early (a frame set up and
-// started within one frame would otherwise play from the old address until
-// the start arrived). A read catches up first, and so finds every earlier
-// write in place. Only the high byte of a word written to the frame and mode
-// registers, which no replay sets, is stored at once.
 void dmasound_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
+    g_dma_sound_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
     log_write(address & 0xFF, value & 0xFF, cycle_time);
 }
 
 void dmasound_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    const unsigned even = address & 0xFE;
-    if (even < dma_microwire_data)
-        g_dma_sound_regs[even] = static_cast<std::uint8_t>(value >> 8);
-    log_write(even, value & 0xFFFF, cycle_time);
+    io_store_shadow_word(g_dma_sound_regs, address, value);
+    log_write(address & 0xFE, value & 0xFFFF, cycle_time);
 }
 
 constexpr IoPageHandlers g_dma_sound_io = [] {
@@ -346,8 +347,8 @@ void dmasound_reset()
     g_dma_start = 0;
     g_dma_end = 0;
     g_dma_current = 0;
-    g_dma_sound_regs[dma_control] = 0;
-    g_dma_sound_regs[dma_mode] = 0;
+    g_dma_sound_regs[dma_control] = g_dma_control = 0;
+    g_dma_sound_regs[dma_mode] = g_dma_mode = 0;
     g_dma_period = g_dma_periods[3];
     dmasound_begin_frame();
 }
@@ -402,6 +403,8 @@ bool dmasound_load_chunk(SnapshotFile& file)
     const auto [start, end, current, left, right, time, phase, period] = v;
     dmasound_reset();
     g_dma_sound_regs = page;
+    g_dma_control = page[dma_control] & (control_play | control_loop);
+    g_dma_mode = page[dma_mode] & 0x83;
     g_dma_start = start & dma_frame_mask;
     g_dma_end = end & dma_frame_mask;
     g_dma_current = current & dma_address_mask;

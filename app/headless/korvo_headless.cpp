@@ -3,8 +3,9 @@
 // headless host, with its options in place of the settings:
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
-//                  [--frames N] [--ram-out FILE] [--input FILE] [--fps]
-//                  [--snapshot-in FILE] [--snapshot-out FILE]
+//                  [--frames N] [--ram-out FILE] [--screen-out FILE]
+//                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
+//                  [--ini FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -15,6 +16,10 @@
 // a snapshot after the start-up, --snapshot-out saves one after the frames.
 // Bad arguments and a ROM that cannot be loaded end it with a one-line
 // message and exit status 2 before anything is written.
+//
+// --ini loads the settings from FILE as the start-up loads them from
+// Korvo.ini; the other options override them, and without --rom the TOS
+// ROM is the one the file's ROM list has active.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +30,11 @@
 
 #include "app/romlist.h"
 #include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/shell.h"
 #include "host/headless/input_script.h"
 #include "cpu/memory.h"
+#include "host/headless/headless.h"
 #include "machine/sched.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
@@ -43,6 +50,7 @@ struct Options {
     bool fps = false;
     std::string snapshot_in;
     std::string snapshot_out;
+    std::string ini;
 };
 
 Options g_options;
@@ -72,23 +80,47 @@ bool parse_number(const char* text, long low, long high, long* out)
     return true;
 }
 
-// The emulated RAM in the 68000's byte order.
-bool write_ram(const std::string& path)
+// Writes an output file whole; false after its message.
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         fail(path + ": cannot be created");
         return false;
     }
-    std::vector<std::uint8_t> bytes(g_ram_size);
-    for (std::uint32_t a = 0; a < g_ram_size; ++a)
-        bytes[a] = g_ram_base[a ^ 1];
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         fail(path + ": cannot be written");
         return false;
     }
     return true;
+}
+
+// The emulated RAM in the 68000's byte order.
+bool write_ram(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes(g_ram_size);
+    for (std::uint32_t a = 0; a < g_ram_size; ++a)
+        bytes[a] = g_ram_base[a ^ 1];
+    return write_file(path, bytes);
+}
+
+// The last frame's surface (800 x 600, each emulated line on two host lines)
+// as a binary PPM, each RGB565 component widened to 8 bits by repeating its
+// top bits.
+bool write_screen(const std::string& path)
+{
+    const std::string header =
+        "P6\n" + std::to_string(headless_width) + " " + std::to_string(headless_height) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    bytes.reserve(header.size() + g_headless_surface.size() * 3);
+    for (const std::uint16_t p : g_headless_surface) {
+        const unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+        bytes.push_back(static_cast<std::uint8_t>(r << 3 | r >> 2));
+        bytes.push_back(static_cast<std::uint8_t>(g << 2 | g >> 4));
+        bytes.push_back(static_cast<std::uint8_t>(b << 3 | b >> 2));
+    }
+    return write_file(path, bytes);
 }
 
 // A snapshot loaded as the start-up loads the default one: its picture
@@ -137,6 +169,18 @@ const OptionRow g_option_rows[] = {
          g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
          return true;
      }},
+    {"--screen-out", true,
+     [](const char* v) {
+         const std::string path = v;
+         // Each emulated line drawn on both of its host lines.
+         g_hooks.after_startup.push_back([] {
+             g_softwareMode = 0;
+             bUseTexture = 0;
+             return true;
+         });
+         g_hooks.after_frames.push_back([path] { return write_screen(path); });
+         return true;
+     }},
     {"--input", true,
      [](const char* v) {
          std::string error;
@@ -170,6 +214,14 @@ const OptionRow g_option_rows[] = {
          });
          return true;
      }},
+    {"--ini", true,
+     [](const char* v) {
+         g_options.ini = v;
+         std::FILE* file = std::fopen(v, "r");
+         if (file)
+             std::fclose(file);
+         return file != nullptr;
+     }},
 };
 
 bool parse(int argc, char** argv)
@@ -196,16 +248,39 @@ bool parse(int argc, char** argv)
             return false;
         }
     }
-    if (g_options.rom.empty()) {
+    if (g_options.rom.empty() && g_options.ini.empty()) {
         fail("no ROM given (--rom FILE)");
         return false;
     }
     return true;
 }
 
+// --ini: every setting and the ROM list as that file holds them.
+void load_ini()
+{
+    romlist_clear();
+    IniSettingsStore store;
+    store.open(g_options.ini.c_str());
+    settings_read_all(store);
+    store.close();
+}
+
+// The TOS ROM: --rom, else the active one of the --ini file's list, else
+// the start-up's own default.
+std::string tos_rom()
+{
+    if (!g_options.rom.empty())
+        return g_options.rom;
+    load_ini();
+    const std::int32_t id = romlist_find_active(0);
+    return id >= 0 ? romlist_path(id) : "KorvoDefault.ROM";
+}
+
 // The options stand in for the settings the start-up has just loaded.
 void override_settings()
 {
+    if (!g_options.ini.empty())
+        load_ini();
     bAskFullscreen = 0;
     if (g_options.machine >= 0)
         Machine = g_options.machine;
@@ -252,8 +327,9 @@ int main(int argc, char** argv)
 {
     if (!parse(argc, argv))
         return 2;
-    if (const char* fault = romlist_check_tos(g_options.rom.c_str())) {
-        fail(g_options.rom + ": " + fault);
+    const std::string rom = tos_rom();
+    if (const char* fault = romlist_check_tos(rom.c_str())) {
+        fail(rom + ": " + fault);
         return 2;
     }
 
@@ -261,7 +337,7 @@ int main(int argc, char** argv)
     session.keep_default_snapshot = false;
     session.save_settings = false;
     session.override_settings = override_settings;
-    session.tos_path = g_options.rom.c_str();
+    session.tos_path = rom.c_str();
     int exit_code = 0;
     if (!shell_startup("", session, &exit_code)) {
         fail("the start-up failed");

@@ -24,6 +24,7 @@
 
 start:  move.w  #0x2700,%sr
         lea     0x8000,%sp
+        move.b  #2,0xFFFF820A           | 50 Hz frames
         move.l  #vbl,0x70
         lea     DMA_CONTROL,%a2
 main:   move.l  COMMAND,%d0

@@ -98,6 +98,15 @@ void start_changed()
     }
 }
 
+// A frame address byte keeps 6 bits at the top of the address and drops
+// bit 0 at its foot.
+std::uint32_t frame_byte_mask(std::uint32_t offset)
+{
+    static constexpr std::uint8_t masks[3] = {0x3F, 0xFF, 0xFE};
+    const std::uint32_t even = offset & ~1u;
+    return masks[(even - (even < 0x0E ? 0x02 : 0x0E)) / 2];
+}
+
 // A logged write takes effect on the play state.
 void apply(std::uint32_t offset, std::uint32_t v)
 {
@@ -111,28 +120,16 @@ void apply(std::uint32_t offset, std::uint32_t v)
             dmasound_update_counter();
         }
         break;
-    case 0x02:
-        r[0x03] = byte(v & 0x3F);
-        start_changed();
-        break;
+    case 0x02: // the frame start's high, middle and low bytes
     case 0x04:
-        r[0x05] = byte(v);
-        start_changed();
-        break;
     case 0x06:
-        r[0x07] = byte(v & 0xFE);
+        r[offset | 1] = byte(v & frame_byte_mask(offset));
         start_changed();
         break;
-    case 0x0E:
-        r[0x0F] = byte(v & 0x3F);
-        g_dma_end = dmasound_frame_address(dma_end_high);
-        break;
+    case 0x0E: // the frame end's
     case 0x10:
-        r[0x11] = byte(v);
-        g_dma_end = dmasound_frame_address(dma_end_high);
-        break;
     case 0x12:
-        r[0x13] = byte(v & 0xFE);
+        r[offset | 1] = byte(v & frame_byte_mask(offset));
         g_dma_end = dmasound_frame_address(dma_end_high);
         break;
     case 0x20: // a slower rate brings the next sample at once

@@ -1,13 +1,19 @@
 // Snapshot files as bytes: read and written whole, their little-endian
-// longs, and where each chunk lies.
+// longs, where each chunk lies, and a test's own folder to keep them in.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "media/snapshot.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -52,3 +58,43 @@ inline std::vector<Chunk> chunks_of(const Bytes& file)
     }
     return chunks;
 }
+
+// A folder of the running test's own, its name carrying the run's number so
+// that test programs run at once never share one; gone with the test.
+class SnapshotFolder {
+public:
+    SnapshotFolder()
+        : folder_(std::filesystem::temp_directory_path() /
+                  (std::string("korvo_snapshot_") +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    ~SnapshotFolder() { std::filesystem::remove_all(folder_); }
+    SnapshotFolder(const SnapshotFolder&) = delete;
+    SnapshotFolder& operator=(const SnapshotFolder&) = delete;
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    // The machine's whole state as a snapshot file holds it.
+    Bytes state() const
+    {
+        const std::string p = path("state.snap");
+        EXPECT_TRUE(snapshot_transfer(p.c_str(), false));
+        return read_file(p);
+    }
+
+    // Saving the machine, loading what was saved and saving again gives the
+    // same file.
+    void expect_reload_unchanged() const
+    {
+        const Bytes first = state();
+        ASSERT_TRUE(snapshot_transfer(path("state.snap").c_str(), true));
+        EXPECT_EQ(state(), first);
+    }
+
+private:
+    std::filesystem::path folder_;
+};

@@ -83,31 +83,11 @@ TEST(SnapshotFields, ABlockThatDoesNotFitItsDestinationIsRefused)
 
 // A running machine (the census test ROM) with its snapshots in a folder of
 // the test's own.
-class Snapshot : public ::testing::Test {
+class Snapshot : public ::testing::Test, protected SnapshotFolder {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / (std::string("korvo_snapshot_") +
-                                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        run_.frames(5);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    // The machine's whole state as a snapshot file holds it.
-    Bytes state()
-    {
-        const std::string p = path("state.snap");
-        EXPECT_TRUE(snapshot_transfer(p.c_str(), false));
-        return read_file(p);
-    }
+    void SetUp() override { run_.frames(5); }
 
     RomRun run_{std::span(k_m68k_census, k_m68k_census_size)};
-    fs::path folder_;
 };
 
 TEST_F(Snapshot, SavingLoadingAndSavingAgainGivesTheSameFile)
@@ -115,9 +95,7 @@ TEST_F(Snapshot, SavingLoadingAndSavingAgainGivesTheSameFile)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         run_.frames(7);
-        const Bytes first = state();
-        ASSERT_TRUE(snapshot_transfer(path("state.snap").c_str(), true));
-        EXPECT_EQ(state(), first);
+        expect_reload_unchanged();
     }
 }
 

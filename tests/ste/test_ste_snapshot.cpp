@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -16,8 +15,6 @@
 #include "tests/ste/ste_machine.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint32_t k_buffer = 0x10000, k_buffer_bytes = 2000;
 
@@ -37,14 +34,10 @@ Writes blit_writes(std::uint32_t source, std::uint32_t destination, std::uint16_
     return w;
 }
 
-class SteSnapshot : public ::testing::Test {
+class SteSnapshot : public ::testing::Test, protected SnapshotFolder {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  (std::string("korvo_ste_snapshot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         std::uint32_t x = 12345;
         for (std::uint32_t a = k_buffer; a < k_buffer + k_buffer_bytes; ++a) {
             x = x * 1103515245u + 12345u;
@@ -56,17 +49,6 @@ protected:
         machine_.frames(3);
         ASSERT_TRUE(machine_.command_done());
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    Bytes state()
-    {
-        const std::string p = path("state.snap");
-        EXPECT_TRUE(snapshot_transfer(p.c_str(), false));
-        return read_file(p);
-    }
-
     static Chunk chunk(const Bytes& file, const std::string& tag)
     {
         for (const Chunk& c : chunks_of(file))
@@ -77,7 +59,6 @@ protected:
     }
 
     SteMachine machine_;
-    fs::path folder_;
 };
 
 TEST_F(SteSnapshot, SavingLoadingAndSavingAgainGivesTheSameFileWhileTheSoundPlays)
@@ -85,9 +66,7 @@ TEST_F(SteSnapshot, SavingLoadingAndSavingAgainGivesTheSameFileWhileTheSoundPlay
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         machine_.frames(5);
-        const Bytes first = state();
-        ASSERT_TRUE(snapshot_transfer(path("state.snap").c_str(), true));
-        EXPECT_EQ(state(), first);
+        expect_reload_unchanged();
     }
 }
 

@@ -2,8 +2,9 @@
 // buffer played at each rate, mono and stereo, once and looped, comes out of
 // the sound output in order and for as long as the rate makes it last; the
 // loop starts again at the frame start; the frame counter moves while a
-// frame runs; the Microwire's commands set the volumes by their steps; and a
-// program that floods the registers loses none of its last writes.
+// frame runs; the Microwire's commands set the volumes by their steps; and
+// writes that find the frame's log full, or come after the frame's end, still
+// take effect.
 #include <gtest/gtest.h>
 
 #include <algorithm>

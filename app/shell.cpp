@@ -78,6 +78,7 @@ void register_chunks()
     chunk_register("IT! ", sched_load_chunk, sched_save_chunk);
     chunk_register("SHFT", shifter_load_chunk, shifter_save_chunk);
     chunk_register("KEYB", ikbd_load_chunk, ikbd_save_chunk);
+    chunk_register("SND!", machine_load_sound_chunk, machine_save_sound_chunk);
     chunk_register("RAM!", machine_load_ram_chunk, machine_save_ram_chunk);
     chunk_register("BLT!", blitter_load_chunk, blitter_save_chunk);
     chunk_register("DAC!", dmasound_load_chunk, dmasound_save_chunk);
@@ -242,8 +243,11 @@ bool shell_startup(const char* command_line, const ShellSession& session, int* e
     machine_reset(true);
     prof_calibrate();
 
+    // The captured picture's colours are made afresh, and the default
+    // snapshot's preview replaces the picture when it loads.
+    shot_build_colours();
     if (session.keep_default_snapshot && snapshot_transfer(default_snapshot_path, true)) {
-        std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
+        shot_use_preview();
         g_page_to_open = page_snapshots;
         shell_set_run_state(bDefautMemRun ? run_running : run_gui);
     } else {

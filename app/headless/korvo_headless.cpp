@@ -4,8 +4,9 @@
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--screen-out FILE]
-//                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
-//                  [--ini FILE]
+//                  [--wav-out FILE] [--input FILE] [--fps] [--snapshot-in FILE]
+//                  [--snapshot-out FILE] [--ini FILE]
+//                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -14,8 +15,19 @@
 // After the start-up (which resets the machine cold) it runs N frames
 // (default 100) in the running state, then shuts down. --snapshot-in loads
 // a snapshot after the start-up, --snapshot-out saves one after the frames.
-// Bad arguments and a ROM that cannot be loaded end it with a one-line
-// message and exit status 2 before anything is written.
+// --wav-out records the sound output of every frame as a 44,100 Hz mono
+// 16-bit WAV file. Bad arguments and a ROM that cannot be loaded end it
+// with a one-line message and exit status 2 before anything is written; so
+// does a WAV file that cannot be written, which is then removed rather than
+// left half made.
+//
+// --shot-at captures the picture as F12 does once FRAME frames have run and
+// saves it into "shot" in the snapshots page's format (GIF). --record
+// records frames A to B (counted from 0; all frames by default) into
+// "sound" as the snapshots page does: a WAV file, or a YM6 file that
+// begins at the chip's first sound; a recording still running at the end is
+// finished by the sound output's shut-down. The messages the machine showed
+// are printed, and make the exit status 2.
 //
 // --ini loads the settings from FILE as the start-up loads them from
 // Korvo.ini; the other options override them, and without --rom the TOS
@@ -24,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,8 +49,10 @@
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
 #include "machine/sched.h"
+#include "media/recorder.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
+#include "sound/ym2149.h"
 
 namespace {
 
@@ -47,7 +62,14 @@ struct Options {
     std::int32_t ram_code = -1;
     long frames = 100;
     std::string ram_out;
+    std::string wav_out;
     bool fps = false;
+    long shot_at = -1;
+    bool shot_taken = false;
+    int record = -1; // 0 WAV, 1 YM
+    long record_first = 0;
+    long record_last = -1; // -1: to the end
+    bool reporting = false;
     std::string snapshot_in;
     std::string snapshot_out;
     std::string ini;
@@ -96,6 +118,90 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return true;
 }
 
+// The sound output as a WAV file: its header first with the sizes left
+// open, then the samples as each frame writes them, the sizes at the end.
+struct WavOut {
+    std::FILE* file = nullptr;
+    std::size_t samples_written = 0; // of g_headless_sound
+    bool failed = false;
+};
+
+WavOut g_wav;
+
+void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool write_wav_header(std::uint32_t data_bytes)
+{
+    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                          16, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    put_le(h + 4, 36 + data_bytes, 4);
+    put_le(h + 24, 44100, 4);     // samples a second
+    put_le(h + 28, 44100 * 2, 4); // bytes a second
+    put_le(h + 40, data_bytes, 4);
+    return std::fseek(g_wav.file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, g_wav.file) == sizeof h;
+}
+
+// A file half made is not left behind (a device, such as a full disk's
+// stand-in, is never removed).
+void remove_wav()
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(g_options.wav_out, error))
+        std::filesystem::remove(g_options.wav_out, error);
+}
+
+bool open_wav()
+{
+    g_wav.file = std::fopen(g_options.wav_out.c_str(), "wb");
+    if (!g_wav.file) {
+        fail(g_options.wav_out + ": cannot be created");
+        return false;
+    }
+    g_wav.samples_written = g_headless_sound.size();
+    if (!write_wav_header(0)) {
+        std::fclose(g_wav.file);
+        g_wav.file = nullptr;
+        remove_wav();
+        fail(g_options.wav_out + ": cannot be written");
+        return false;
+    }
+    return true;
+}
+
+// The samples the frames have written since the last call.
+void append_wav()
+{
+    if (!g_wav.file || g_wav.failed)
+        return;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = g_wav.samples_written; i < g_headless_sound.size(); ++i) {
+        const auto s = static_cast<std::uint16_t>(g_headless_sound[i]);
+        bytes.push_back(static_cast<std::uint8_t>(s));
+        bytes.push_back(static_cast<std::uint8_t>(s >> 8));
+    }
+    g_wav.samples_written = g_headless_sound.size();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), g_wav.file) != bytes.size())
+        g_wav.failed = true;
+}
+
+bool finish_wav()
+{
+    append_wav();
+    const long end = std::ftell(g_wav.file);
+    bool ok = !g_wav.failed && end >= 44 && write_wav_header(static_cast<std::uint32_t>(end - 44));
+    ok = std::fclose(g_wav.file) == 0 && ok;
+    g_wav.file = nullptr;
+    if (!ok) {
+        remove_wav();
+        fail(g_options.wav_out + ": cannot be written");
+    }
+    return ok;
+}
+
 // The emulated RAM in the 68000's byte order.
 bool write_ram(const std::string& path)
 {
@@ -123,6 +229,53 @@ bool write_screen(const std::string& path)
     return write_file(path, bytes);
 }
 
+// The machine's message boxes, printed after the shut-down; any of them
+// fails the run.
+void report_messages()
+{
+    if (g_options.reporting)
+        return;
+    g_options.reporting = true;
+    g_hooks.after_shutdown.push_back([] {
+        for (const HeadlessMessage& m : g_headless_messages)
+            fail(m.text);
+        return g_headless_messages.empty();
+    });
+}
+
+// F12's capture, saved as the snapshots page saves it.
+bool take_shot()
+{
+    g_options.shot_taken = true;
+    shot_capture();
+    std::string name;
+    if (shot_save(name, g_screenshot_gif != 0))
+        return true;
+    fail("ERROR: Unable to create " + name + " !");
+    return false;
+}
+
+void record_before_frame(long frame)
+{
+    if (frame == g_options.record_first) {
+        recorder_stop_active();
+        g_active_recorder = new SoundRecorder;
+        recorder_start(*g_active_recorder, g_options.record == 1 ? &g_ym : nullptr, true);
+    }
+    if (g_options.record_last >= 0 && frame == g_options.record_last + 1)
+        recorder_stop_active();
+}
+
+// "A-B" with A <= B.
+bool parse_range(const char* text, long* first, long* last)
+{
+    const char* dash = std::strchr(text, '-');
+    if (!dash)
+        return false;
+    const std::string a(text, dash);
+    return parse_number(a.c_str(), 0, 100000000, first) && parse_number(dash + 1, *first, 100000000, last);
+}
+
 // A snapshot loaded as the start-up loads the default one: its picture
 // becomes the captured one.
 bool load_snapshot(const std::string& path)
@@ -131,7 +284,7 @@ bool load_snapshot(const std::string& path)
         fail(path + ": not a snapshot this machine can load");
         return false;
     }
-    std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
+    shot_use_preview();
     return true;
 }
 
@@ -196,7 +349,61 @@ const OptionRow g_option_rows[] = {
          g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
          return true;
      }},
+    {"--wav-out", true,
+     [](const char* v) {
+         g_options.wav_out = v;
+         g_hooks.after_startup.push_back(open_wav);
+         g_hooks.before_frame.push_back([](long) { append_wav(); });
+         g_hooks.after_frames.push_back(finish_wav);
+         return true;
+     }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},
+    {"--shot-at", true,
+     [](const char* v) {
+         if (!parse_number(v, 0, 100000000, &g_options.shot_at))
+             return false;
+         g_hooks.before_frame.push_back([](long frame) {
+             if (frame == g_options.shot_at && !take_shot())
+                 g_options.shot_at = -2; // reported; fails the run after the frames
+         });
+         g_hooks.after_frames.push_back([] {
+             if (g_options.shot_at == -2)
+                 return false;
+             if (!g_options.shot_taken) {
+                 if (g_options.shot_at != g_options.frames) {
+                     fail("--shot-at " + std::to_string(g_options.shot_at) + " is past the last frame");
+                     return false;
+                 }
+                 return take_shot();
+             }
+             return true;
+         });
+         report_messages();
+         return true;
+     }},
+    {"--record", true,
+     [](const char* v) {
+         if (std::strcmp(v, "wav") == 0)
+             g_options.record = 0;
+         else if (std::strcmp(v, "ym") == 0)
+             g_options.record = 1;
+         else
+             return false;
+         g_hooks.before_frame.push_back(record_before_frame);
+         report_messages();
+         return true;
+     }},
+    {"--record-frames", true,
+     [](const char* v) {
+         if (!parse_range(v, &g_options.record_first, &g_options.record_last))
+             return false;
+         g_hooks.after_startup.push_back([] {
+             if (g_options.record < 0)
+                 fail("--record-frames needs --record");
+             return g_options.record >= 0;
+         });
+         return true;
+     }},
     {"--snapshot-in", true,
      [](const char* v) {
          g_options.snapshot_in = v;

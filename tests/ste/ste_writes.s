@@ -26,7 +26,28 @@ start:  move.w  #0x2700,%sr
         lea     0x8000,%sp
         move.b  #2,0xFFFF820A           | 50 Hz frames
         move.l  #vbl,0x70
-        lea     DMA_CONTROL,%a2
+        lea     work(%pc),%a0
+block:  move.l  (%a0)+,%d0
+        beq.s   listed
+        movea.l %d0,%a1
+        move.l  (%a0)+,%d1
+        lsr.l   #1,%d1
+        subq.w  #1,%d1
+1:      move.w  (%a0)+,(%a1)+
+        dbra    %d1,1b
+        bra.s   block
+listed: tst.l   (%a0)                   | no list: the commands come from RAM
+        beq.s   ready
+        lea     WRITES,%a1
+2:      move.l  (%a0)+,(%a1)+
+        beq.s   3f
+        move.l  (%a0)+,(%a1)+
+        bra.s   2b
+3:      stop    #0x2300                 | the VBL that came during the copy
+        stop    #0x2300                 | the next one: the list starts a frame
+        move.w  #0x2700,%sr
+        move.l  #1,COMMAND
+ready:  lea     DMA_CONTROL,%a2
 main:   move.l  COMMAND,%d0
         beq.s   watch
         cmp.l   #2,%d0
@@ -76,3 +97,7 @@ flood:  stop    #0x2300                 | the VBL at the frame's start
         bra     finished
 
 vbl:    rte
+
+        .balign 4
+work:   .long   0                       | no blocks
+        .long   0                       | no write list

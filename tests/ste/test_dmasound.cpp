@@ -13,133 +13,36 @@
 #include <vector>
 
 #include "machine/sched.h"
-#include "tests/ste/ste_machine.h"
+#include "tests/ste/dma_listen.h"
 
 namespace {
-
-constexpr std::uint32_t k_buffer = 0x10000;
-constexpr std::int32_t k_output_per_frame = 882;
-
-// The samples a frame makes at each rate: its 160,256 cycles over the
-// cycles per sample, 1,227, 640, 320 and 160.
-constexpr std::int32_t k_per_frame[4] = {130, 250, 500, 1001};
-
-// The buffer's samples ramp 1, 2, ... 60 and round again, so that no two
-// neighbours (also across the loop) are alike and each output sample names
-// the one it came from.
-std::int32_t ramp(std::int32_t k) { return 1 + k % 60; }
-
-struct PlayCase {
-    std::string behaviour;
-    int rate;
-    bool stereo;
-    bool loop;
-};
-
-std::vector<PlayCase> play_cases()
-{
-    static const char* const rates[4] = {"6kHz", "12kHz", "25kHz", "50kHz"};
-    std::vector<PlayCase> cases;
-    for (int rate = 0; rate < 4; ++rate)
-        for (const bool stereo : {false, true})
-            for (const bool loop : {false, true})
-                cases.push_back({std::string(stereo ? "Stereo" : "Mono") + (loop ? "Looped" : "Once") + "At" +
-                                     rates[rate],
-                                 rate, stereo, loop});
-    return cases;
-}
-
-// The output with the runs of equal samples taken as one, each turned back
-// into the buffer's sample it came from, from the first sound to the last.
-std::vector<std::int32_t> heard(const std::vector<std::int16_t>& out, std::int32_t scale, std::size_t* sounding)
-{
-    std::vector<std::int32_t> q;
-    *sounding = 0;
-    for (const std::int16_t s : out) {
-        if (s == 0)
-            continue;
-        ++*sounding;
-        EXPECT_EQ(s % scale, 0) << "a sample that no buffer byte makes: " << s;
-        const std::int32_t v = s / scale;
-        if (q.empty() || q.back() != v)
-            q.push_back(v);
-    }
-    return q;
-}
-
-// How far into the looped buffer the heard samples reach, when they follow
-// it in order with at most `skip` of its samples left out between two.
-std::int64_t follow(const std::vector<std::int32_t>& q, std::int32_t length, int skip)
-{
-    std::int64_t j = 0;
-    for (std::size_t i = 0; i < q.size(); ++i) {
-        int skipped = 0;
-        while (ramp(static_cast<std::int32_t>(j % length)) != q[i]) {
-            ++j;
-            if (++skipped > skip) {
-                ADD_FAILURE() << "heard sample " << i << " (" << q[i] << ") is not the next of the buffer";
-                return j;
-            }
-        }
-        ++j;
-    }
-    return j;
-}
 
 class DmaSoundPlay : public ::testing::TestWithParam<PlayCase> {
 protected:
     SteMachine machine_;
 };
 
+// The ROM reads the control byte and the counter as it goes: play stops at
+// the end of a buffer played once, with the counter back at its start.
 TEST_P(DmaSoundPlay, TheBufferIsHeardInOrderForAsLongAsItsRateMakesItLast)
 {
     const PlayCase& c = GetParam();
-    const std::int32_t per_frame = k_per_frame[c.rate];
-    const std::int32_t length = (3 * per_frame + 38) & ~1; // samples, over three frames; the end is even
-    const std::int32_t bytes = c.stereo ? 2 * length : length;
-    for (std::int32_t k = 0; k < length; ++k) {
-        if (c.stereo) {
-            poke_byte(k_buffer + 2 * k, static_cast<std::uint8_t>(ramp(k)));
-            poke_byte(k_buffer + 2 * k + 1, static_cast<std::uint8_t>(ramp(k)));
-        } else {
-            poke_byte(k_buffer + k, static_cast<std::uint8_t>(ramp(k)));
-        }
-    }
-    const std::uint16_t mode = static_cast<std::uint16_t>(c.rate | (c.stereo ? 0 : 0x80));
-    machine_.send(frame_writes(k_buffer, k_buffer + bytes) +
-                  Writes{{0xFF8921, 1, mode}, {0xFF8901, 1, static_cast<std::uint16_t>(c.loop ? 3 : 1)}});
-
-    const std::int32_t frames = c.loop ? 8 * length / per_frame + 2 : length / per_frame + 3;
-    const std::vector<std::int16_t> out = machine_.play(frames);
+    const std::vector<std::uint8_t> bytes = c.bytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        poke_byte(k_buffer + static_cast<std::uint32_t>(i), bytes[i]);
+    machine_.send(c.writes());
+    const std::vector<std::int16_t> out = machine_.play(c.frames());
     ASSERT_TRUE(machine_.command_done());
-    // Mono plays a byte at 128 times its value; a stereo pair adds both bytes
-    // at the start volume, 256.
-    std::size_t sounding = 0;
-    const std::vector<std::int32_t> q = heard(out, c.stereo ? 512 : 128, &sounding);
-    ASSERT_FALSE(q.empty()) << "nothing was heard";
-    // Up to 25 kHz every sample of the buffer is heard; at 50 kHz the output's
-    // 44.1 kHz leaves out at most one between two.
-    const std::int64_t reached = follow(q, length, c.rate == 3 ? 1 : 0);
-
+    expect_heard(c, out);
     if (c.loop) {
-        EXPECT_GE(reached, 2 * length) << "the loop goes round and round";
         EXPECT_EQ(machine_.control() & 3, 3) << "still playing";
     } else {
-        EXPECT_GE(reached, length - 1) << "the whole buffer is heard";
-        EXPECT_LE(reached, length) << "and only once";
-        // The frame that set the rate began at the fastest one, so it fits a
-        // few more samples into its output.
-        const double expected = static_cast<double>(length) * k_output_per_frame / per_frame;
-        EXPECT_NEAR(static_cast<double>(sounding), expected, 0.02 * expected)
-            << "the buffer lasts its length at the rate's samples per frame";
         EXPECT_EQ(machine_.control() & 1, 0) << "play stops at the end";
         EXPECT_EQ(machine_.counter(), k_buffer) << "with the counter back at the frame start";
-        EXPECT_EQ(out.back(), 0) << "silence after the end";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachRateAndMode, DmaSoundPlay, ::testing::ValuesIn(play_cases()),
-                         [](const ::testing::TestParamInfo<PlayCase>& info) { return info.param.behaviour; });
+INSTANTIATE_TEST_SUITE_P(EachRateAndMode, DmaSoundPlay, ::testing::ValuesIn(play_cases()), play_case_name);
 
 class DmaSound : public ::testing::Test {
 protected:

@@ -7,7 +7,8 @@
 # Windows tree it runs under Wine. NATIVE_ONLY keeps out of the Windows tree a
 # test that needs a Linux-only tool. WINDOWS_ONLY builds a test of the Windows
 # code (linked with korvo_win32, the real host, in place of the headless one)
-# in the Windows tree only.
+# in the Windows tree only. A program that skipped a test and failed none is
+# reported as skipped (tests/test_main.cpp).
 function(korvo_add_test)
   cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
   if((T_NATIVE_ONLY AND KORVO_WINDOWS) OR (T_WINDOWS_ONLY AND NOT KORVO_WINDOWS))
@@ -19,8 +20,9 @@ function(korvo_add_test)
     set(host korvo_host_headless)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE korvo_core ${host} GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE korvo_core ${host} korvo_test_main ${T_LIBS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77)
   korvo_needs_bench(${T_NAME})
 endfunction()
 

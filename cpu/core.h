@@ -556,31 +556,32 @@ enum class CpuCredit : std::uint8_t {
 
 // How every instruction ends once its time is charged: `stored` goes to
 // last_cycles (a taken short branch after it reads it), the credit follows
-// its rule, io_touched is cleared. With constant arguments, as nearly every
-// routine passes them, it folds to a few stores.
-inline void cpu_finish(std::int32_t stored, CpuCredit credit = CpuCredit::by_time)
+// its rule, io_touched is cleared.
+template <CpuCredit Credit = CpuCredit::by_time>
+inline void cpu_finish(std::int32_t stored)
 {
     CpuCoreState& core = g_cpu_core;
     core.last_cycles = stored;
-    switch (credit) {
-    case CpuCredit::by_time:
+    if constexpr (Credit == CpuCredit::by_time) {
         if (stored % 4 == 0)
             core.pair_credit = 0;
-        break;
-    case CpuCredit::pairs: core.pair_credit = stored % 4 == 2 ? 4 : 0; break;
-    case CpuCredit::set: core.pair_credit = 4; break;
-    case CpuCredit::clear: core.pair_credit = 0; break;
-    case CpuCredit::leave: break;
+    } else if constexpr (Credit == CpuCredit::pairs) {
+        core.pair_credit = stored % 4 == 2 ? 4 : 0;
+    } else if constexpr (Credit == CpuCredit::set) {
+        core.pair_credit = 4;
+    } else if constexpr (Credit == CpuCredit::clear) {
+        core.pair_credit = 0;
     }
     core.io_touched = 0;
 }
 
 // The usual end of a routine that made all its accesses first: the exact
 // time charged (the budget rounded down), stored, and the credit's rule.
-inline void cpu_finish_exact(std::int32_t exact, CpuCredit credit = CpuCredit::by_time)
+template <CpuCredit Credit = CpuCredit::by_time>
+inline void cpu_finish_exact(std::int32_t exact)
 {
     cpu_charge_exact(exact);
-    cpu_finish(exact, credit);
+    cpu_finish<Credit>(exact);
 }
 
 // ---------------------------------------------------------------------------

@@ -300,7 +300,7 @@ void cpu_exception(int vector)
 void cpu_take_exception(int vector, std::int32_t exact)
 {
     cpu_exception(vector);
-    cpu_finish_exact(exact, CpuCredit::leave);
+    cpu_finish_exact<CpuCredit::leave>(exact);
 }
 
 void cpu_check_bus_error()

@@ -167,7 +167,8 @@ void op_alu_split(std::uint32_t opcode)
             dn = (dn & ~mask) | r;
         Op::template flags<S>(s, d, r);
         cpu_charge(charge.charged - charge.before);
-        cpu_finish(charge.exact, Op::pairs && charge.exact % 4 == 2 ? CpuCredit::set : CpuCredit::leave);
+        constexpr CpuCredit credit = Op::pairs && charge.exact % 4 == 2 ? CpuCredit::set : CpuCredit::leave;
+        cpu_finish<credit>(charge.exact);
     } else {
         const CpuOperand<Ea, S> destination(opcode & 7);
         const std::uint32_t s = dn & mask;
@@ -179,7 +180,7 @@ void op_alu_split(std::uint32_t opcode)
         cpu_charge(charge.charged - charge.before);
         // No time of its own is stored: last_cycles keeps the previous
         // instruction's.
-        cpu_finish(g_cpu_core.last_cycles, CpuCredit::leave);
+        cpu_finish<CpuCredit::leave>(g_cpu_core.last_cycles);
     }
     cpu_instruction_end();
 }

@@ -133,7 +133,7 @@ void op_cmpa(std::uint32_t opcode)
     const std::uint32_t s = arith_address_source<S, Src>(opcode);
     const std::uint32_t an = g_cpu_context.a[AddrReg];
     cpu_flags_compare<size_long>(s, an, an - s);
-    cpu_finish_exact(k_cmpa_cycles<S, Src>, CpuCredit::pairs);
+    cpu_finish_exact<CpuCredit::pairs>(k_cmpa_cycles<S, Src>);
     cpu_instruction_end();
 }
 

@@ -113,7 +113,7 @@ void cpu_op_stop(std::uint32_t)
     cpu_charge(k_stop);
     if (g_cpu_run.remaining > 0)
         g_cpu_run.remaining = 0;
-    cpu_finish(k_stop, CpuCredit::leave);
+    cpu_finish<CpuCredit::leave>(k_stop);
     cpu_instruction_end();
 }
 

@@ -114,7 +114,7 @@ void op_move_to_sr(std::uint32_t opcode)
     const std::uint32_t value = source.read();
     source.step();
     cpu_set_sr(value);
-    cpu_finish_exact(cpu_timing<size_word, Src>(k_move_to_sr_timing), CpuCredit::leave);
+    cpu_finish_exact<CpuCredit::leave>(cpu_timing<size_word, Src>(k_move_to_sr_timing));
     cpu_instruction_end_sr_changed();
 }
 

@@ -142,7 +142,7 @@ void op_multiply(std::uint32_t opcode)
     dx = product;
     cpu_flags_logic<size_long>(product);
     cpu_charge_exact(k_multiply_cycles + 2 * logic_detail::multiply_steps<Signed>(s) + cpu_ea_time(size_word, Src));
-    cpu_finish(0, CpuCredit::clear); // the time kept is 0, whatever was charged
+    cpu_finish<CpuCredit::clear>(0); // the time kept is 0, whatever was charged
     cpu_instruction_end();
 }
 
@@ -219,7 +219,7 @@ void op_exg(std::uint32_t opcode)
     const std::uint32_t t = x;
     x = y;
     y = t;
-    cpu_finish_exact(k_exg_cycles, CpuCredit::set);
+    cpu_finish_exact<CpuCredit::set>(k_exg_cycles);
     cpu_instruction_end();
 }
 
@@ -311,11 +311,17 @@ void op_shift(std::uint32_t opcode)
     operand.write(logic_detail::shift<Type, Left, S>(operand.read(), n));
     const int cycles = base + 2 * static_cast<int>(n);
     if constexpr (!CountInRegister) {
-        cpu_finish_exact(cycles, CpuCredit::pairs);
+        cpu_finish_exact<CpuCredit::pairs>(cycles);
     } else {
-        // The time kept is the base alone, without the steps.
+        // The time kept is the base alone, without the steps; .B and .W
+        // pair with the next instruction unless the count is 0.
         cpu_charge_exact(cycles);
-        cpu_finish(base, S == size_long ? CpuCredit::clear : n != 0 ? CpuCredit::set : CpuCredit::leave);
+        if constexpr (S == size_long)
+            cpu_finish<CpuCredit::clear>(base);
+        else if (n != 0)
+            cpu_finish<CpuCredit::set>(base);
+        else
+            cpu_finish<CpuCredit::leave>(base);
     }
     cpu_instruction_end();
 }

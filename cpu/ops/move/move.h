@@ -116,7 +116,7 @@ void op_move(std::uint32_t opcode)
     } else {
         cpu_flags_logic<S>(value);
         cpu_charge(charges.after_write);
-        cpu_finish(charges.exact, CpuCredit::leave); // taken back or discarded at the start
+        cpu_finish<CpuCredit::leave>(charges.exact); // taken back or discarded at the start
     }
     cpu_instruction_end();
 }

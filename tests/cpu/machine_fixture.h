@@ -120,6 +120,13 @@ inline void expect_words(const Words& words, const std::string& what = {})
     for (const auto& [address, w] : words)
         EXPECT_EQ(word_at(address), w) << what << ": word at " << std::hex << address;
 }
+// A case's program at `code`, its registers and its memory.
+inline void load_case(std::span<const std::uint16_t> program, const Regs& regs, const Words& memory)
+{
+    load(code, program);
+    set_registers(regs);
+    put_words(memory);
+}
 inline Words long_word(std::uint32_t address, std::uint32_t value)
 {
     return {{address, static_cast<std::uint16_t>(value >> 16)}, {address + 2, static_cast<std::uint16_t>(value)}};

@@ -59,10 +59,8 @@ protected:
     {
         const StepCase& c = GetParam().step;
         const std::uint32_t pending = GetParam().pending;
-        load(code, c.program);
         enter(c.sr);
-        set_registers(c.regs);
-        put_words(c.memory);
+        load_case(c.program, c.regs, c.memory);
         g_cpu_core.pair_credit = pending;
         g_cpu_core.last_cycles = c.last_before;
 

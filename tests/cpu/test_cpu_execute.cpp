@@ -60,9 +60,7 @@ using AddressingForms = MachineCases<EaCase>;
 TEST_P(AddressingForms, AddressAndStepAsThe68000Does)
 {
     const EaCase& c = GetParam();
-    load(code, c.program);
-    set_registers(c.regs);
-    put_words(c.memory);
+    load_case(c.program, c.regs, c.memory);
     step();
     expect_registers(c.expect_regs);
     expect_words(c.expect_memory);

@@ -89,9 +89,7 @@ using Operations = MachineCases<OperationCase>;
 TEST_P(Operations, GiveTheirResultsFlagsAndFaults)
 {
     const OperationCase& c = GetParam();
-    load(code, c.program);
-    set_registers(c.regs);
-    put_words(c.memory);
+    load_case(c.program, c.regs, c.memory);
     g_cpu_context.sr = 0x2700 | c.ccr;
     g_cpu_core.last_cycles = 999;
     const std::int32_t cycles = step();

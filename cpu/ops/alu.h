@@ -75,7 +75,8 @@ constexpr bool has_access(CpuEa ea) { return ea != CpuEa::dn && ea != CpuEa::an 
 struct Times {
     std::int8_t to_register_bw, to_register_l; // <ea>,Dn
     std::int8_t long_register_extra;           // added to .L <ea>,Dn from Dn, An and #imm
-    bool to_memory;                            // Dn,<ea> exists: 8 (.B, .W) and 12 (.L)
+    bool to_memory;                            // Dn,<ea> exists: 8 + ea (.B, .W), 12 + ea (.L),
+                                               // which the split below charges as it stands
 };
 
 // The cells of one form at one size. A form with an access charges its

@@ -18,6 +18,7 @@ struct MemoryBlock {
     std::uint16_t guard[16];
 };
 
+inline constexpr std::uint32_t memory_block_size = 0x460000; // the three areas
 inline constexpr std::uint32_t memory_ram_size = 0x400000;
 inline constexpr std::uint32_t memory_rom_size = 0x40000;
 inline constexpr std::uint32_t memory_cartridge_size = 0x20000;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/osd.h"
 #include "app/profile.h"
 #include "app/romlist.h"
 #include "app/settings.h"

@@ -36,8 +36,9 @@ bool machine_load_main_chunk(SnapshotFile& file)
     char drive[sizeof DriveA];
     snapshot_read_string(file, drive, sizeof drive);
     char rom[260] = "";
+    std::int32_t rom_id = -1;
     if (version == 2) {
-        snapshot_read_int(file); // the ROM list's entry for the ROM named below
+        rom_id = snapshot_read_int(file); // the ROM list's entry for the ROM named below
         snapshot_read_string(file, rom, sizeof rom);
     }
     if (file.failed)
@@ -45,8 +46,11 @@ bool machine_load_main_chunk(SnapshotFile& file)
     Machine = machine;
     std::snprintf(DriveA, sizeof DriveA, "%s", drive);
     disk_insert(g_drive_a, DriveA);
-    if (version == 2)
+    if (version == 2) {
+        if (rom_id != -1)
+            romlist_toggle(rom_id);
         romlist_load_tos(rom);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--screen-out FILE]
 //                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
+//                  [--ini FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -15,6 +16,10 @@
 // a snapshot after the start-up, --snapshot-out saves one after the frames.
 // Bad arguments and a ROM that cannot be loaded end it with a one-line
 // message and exit status 2 before anything is written.
+//
+// --ini loads the settings from FILE as the start-up loads them from
+// Korvo.ini; the other options override them, and without --rom the TOS
+// ROM is the one the file's ROM list has active.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,7 @@
 
 #include "app/romlist.h"
 #include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/shell.h"
 #include "host/headless/input_script.h"
 #include "cpu/memory.h"
@@ -44,6 +50,7 @@ struct Options {
     bool fps = false;
     std::string snapshot_in;
     std::string snapshot_out;
+    std::string ini;
 };
 
 Options g_options;
@@ -207,6 +214,14 @@ const OptionRow g_option_rows[] = {
          });
          return true;
      }},
+    {"--ini", true,
+     [](const char* v) {
+         g_options.ini = v;
+         std::FILE* file = std::fopen(v, "r");
+         if (file)
+             std::fclose(file);
+         return file != nullptr;
+     }},
 };
 
 bool parse(int argc, char** argv)
@@ -233,16 +248,39 @@ bool parse(int argc, char** argv)
             return false;
         }
     }
-    if (g_options.rom.empty()) {
+    if (g_options.rom.empty() && g_options.ini.empty()) {
         fail("no ROM given (--rom FILE)");
         return false;
     }
     return true;
 }
 
+// --ini: every setting and the ROM list as that file holds them.
+void load_ini()
+{
+    romlist_clear();
+    IniSettingsStore store;
+    store.open(g_options.ini.c_str());
+    settings_read_all(store);
+    store.close();
+}
+
+// The TOS ROM: --rom, else the active one of the --ini file's list, else
+// the start-up's own default.
+std::string tos_rom()
+{
+    if (!g_options.rom.empty())
+        return g_options.rom;
+    load_ini();
+    const std::int32_t id = romlist_find_active(0);
+    return id >= 0 ? romlist_path(id) : "KorvoDefault.ROM";
+}
+
 // The options stand in for the settings the start-up has just loaded.
 void override_settings()
 {
+    if (!g_options.ini.empty())
+        load_ini();
     bAskFullscreen = 0;
     if (g_options.machine >= 0)
         Machine = g_options.machine;
@@ -289,8 +327,9 @@ int main(int argc, char** argv)
 {
     if (!parse(argc, argv))
         return 2;
-    if (const char* fault = romlist_check_tos(g_options.rom.c_str())) {
-        fail(g_options.rom + ": " + fault);
+    const std::string rom = tos_rom();
+    if (const char* fault = romlist_check_tos(rom.c_str())) {
+        fail(rom + ": " + fault);
         return 2;
     }
 
@@ -298,7 +337,7 @@ int main(int argc, char** argv)
     session.keep_default_snapshot = false;
     session.save_settings = false;
     session.override_settings = override_settings;
-    session.tos_path = g_options.rom.c_str();
+    session.tos_path = rom.c_str();
     int exit_code = 0;
     if (!shell_startup("", session, &exit_code)) {
         fail("the start-up failed");

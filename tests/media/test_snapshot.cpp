@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,8 +129,9 @@ class Snapshot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  (std::string("korvo_snapshot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() / (std::string("korvo_snapshot_") +
+                                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         run_.frames(5);
@@ -169,7 +171,8 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
     for (const Chunk& c : chunks_of(file)) {
         tags.push_back(c.tag);
         total += 8 + c.length;
-        EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" ? 2u : 1u) << c.tag << ": its version";
+        EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" || c.tag == "SHFT" ? 2u : 1u)
+            << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
     const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "RAM!"};

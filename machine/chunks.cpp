@@ -12,6 +12,7 @@
 #include "floppy/disk.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
+#include "sound/ym2149.h"
 
 bool machine_save_main_chunk(SnapshotFile& file)
 {
@@ -107,6 +108,18 @@ bool machine_load_cpu_chunk(SnapshotFile& file)
     g_breakpoint_count = count;
     std::copy(breakpoints, breakpoints + count, g_breakpoints);
     return true;
+}
+
+bool machine_save_sound_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, 1);
+    return ym_save_state(file);
+}
+
+bool machine_load_sound_chunk(SnapshotFile& file)
+{
+    snapshot_read_int(file);
+    return ym_load_state(file);
 }
 
 bool machine_save_ram_chunk(SnapshotFile& file)

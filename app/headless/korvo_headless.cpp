@@ -4,8 +4,8 @@
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--screen-out FILE]
-//                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
-//                  [--ini FILE]
+//                  [--wav-out FILE] [--input FILE] [--fps] [--snapshot-in FILE]
+//                  [--snapshot-out FILE] [--ini FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -14,8 +14,11 @@
 // After the start-up (which resets the machine cold) it runs N frames
 // (default 100) in the running state, then shuts down. --snapshot-in loads
 // a snapshot after the start-up, --snapshot-out saves one after the frames.
-// Bad arguments and a ROM that cannot be loaded end it with a one-line
-// message and exit status 2 before anything is written.
+// --wav-out records the sound output of every frame as a 44,100 Hz mono
+// 16-bit WAV file. Bad arguments and a ROM that cannot be loaded end it
+// with a one-line message and exit status 2 before anything is written; so
+// does a WAV file that cannot be written, which is then removed rather than
+// left half made.
 //
 // --ini loads the settings from FILE as the start-up loads them from
 // Korvo.ini; the other options override them, and without --rom the TOS
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +51,7 @@ struct Options {
     std::int32_t ram_code = -1;
     long frames = 100;
     std::string ram_out;
+    std::string wav_out;
     bool fps = false;
     std::string snapshot_in;
     std::string snapshot_out;
@@ -94,6 +99,90 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
         return false;
     }
     return true;
+}
+
+// The sound output as a WAV file: its header first with the sizes left
+// open, then the samples as each frame writes them, the sizes at the end.
+struct WavOut {
+    std::FILE* file = nullptr;
+    std::size_t samples_written = 0; // of g_headless_sound
+    bool failed = false;
+};
+
+WavOut g_wav;
+
+void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool write_wav_header(std::uint32_t data_bytes)
+{
+    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                          16, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    put_le(h + 4, 36 + data_bytes, 4);
+    put_le(h + 24, 44100, 4);     // samples a second
+    put_le(h + 28, 44100 * 2, 4); // bytes a second
+    put_le(h + 40, data_bytes, 4);
+    return std::fseek(g_wav.file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, g_wav.file) == sizeof h;
+}
+
+// A file half made is not left behind (a device, such as a full disk's
+// stand-in, is never removed).
+void remove_wav()
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(g_options.wav_out, error))
+        std::filesystem::remove(g_options.wav_out, error);
+}
+
+bool open_wav()
+{
+    g_wav.file = std::fopen(g_options.wav_out.c_str(), "wb");
+    if (!g_wav.file) {
+        fail(g_options.wav_out + ": cannot be created");
+        return false;
+    }
+    g_wav.samples_written = g_headless_sound.size();
+    if (!write_wav_header(0)) {
+        std::fclose(g_wav.file);
+        g_wav.file = nullptr;
+        remove_wav();
+        fail(g_options.wav_out + ": cannot be written");
+        return false;
+    }
+    return true;
+}
+
+// The samples the frames have written since the last call.
+void append_wav()
+{
+    if (!g_wav.file || g_wav.failed)
+        return;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = g_wav.samples_written; i < g_headless_sound.size(); ++i) {
+        const auto s = static_cast<std::uint16_t>(g_headless_sound[i]);
+        bytes.push_back(static_cast<std::uint8_t>(s));
+        bytes.push_back(static_cast<std::uint8_t>(s >> 8));
+    }
+    g_wav.samples_written = g_headless_sound.size();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), g_wav.file) != bytes.size())
+        g_wav.failed = true;
+}
+
+bool finish_wav()
+{
+    append_wav();
+    const long end = std::ftell(g_wav.file);
+    bool ok = !g_wav.failed && end >= 44 && write_wav_header(static_cast<std::uint32_t>(end - 44));
+    ok = std::fclose(g_wav.file) == 0 && ok;
+    g_wav.file = nullptr;
+    if (!ok) {
+        remove_wav();
+        fail(g_options.wav_out + ": cannot be written");
+    }
+    return ok;
 }
 
 // The emulated RAM in the 68000's byte order.
@@ -194,6 +283,14 @@ const OptionRow g_option_rows[] = {
              return true;
          });
          g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
+         return true;
+     }},
+    {"--wav-out", true,
+     [](const char* v) {
+         g_options.wav_out = v;
+         g_hooks.after_startup.push_back(open_wav);
+         g_hooks.before_frame.push_back([](long) { append_wav(); });
+         g_hooks.after_frames.push_back(finish_wav);
          return true;
      }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},

@@ -175,7 +175,7 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
             << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
-    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "RAM!"};
+    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "SND!", "RAM!"};
     std::vector<std::string> known;
     for (const std::string& t : tags)
         if (std::find(order.begin(), order.end(), t) != order.end())

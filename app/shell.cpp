@@ -257,6 +257,9 @@ int shell_shutdown()
     shell_free_memory();
     if (g_session.save_settings)
         settings_save();
+    // Drive A's changes are written back here, in the shut-down's order,
+    // not by the static objects' destruction.
+    disk_eject(g_drive_a);
     return 0;
 }
 

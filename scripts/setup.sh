@@ -10,7 +10,7 @@ packages=(
   wine wine32:i386 xvfb xauth xdotool imagemagick pulseaudio
   binutils-m68k-linux-gnu
   liblzo2-dev zlib1g-dev googletest libgtest-dev nlohmann-json3-dev
-  zip unzip dpkg-dev
+  zip unzip dpkg-dev mtools
 )
 
 as_root() {

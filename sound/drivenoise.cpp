@@ -1,6 +1,11 @@
 #include "sound/drivenoise.h"
 
 DriveNoiseClip* g_current_clip = nullptr;
+// Until the recordings exist the clips are empty.
+DriveNoiseClip g_clip_motor = {nullptr, 0, 0, &g_clip_motor};
+DriveNoiseClip g_clip_spin_up = {nullptr, 0, 0, &g_clip_motor};
+DriveNoiseClip g_clip_step = {nullptr, 0, 0, &g_clip_motor};
+DriveNoiseClip g_clip_seek = {nullptr, 0, 0, &g_clip_motor};
 DriveNoiseClip g_clip_spin_down = {nullptr, 0, 0, nullptr};
 
 void drivenoise_start(DriveNoiseClip* clip)

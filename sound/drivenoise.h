@@ -14,6 +14,12 @@ struct DriveNoiseClip {
 
 // The clip playing now, none when the drive is silent.
 extern DriveNoiseClip* g_current_clip;
+// The motor spinning up, running (a loop), a short head step, a long seek
+// and the motor stopping.
+extern DriveNoiseClip g_clip_spin_up;
+extern DriveNoiseClip g_clip_motor;
+extern DriveNoiseClip g_clip_step;
+extern DriveNoiseClip g_clip_seek;
 extern DriveNoiseClip g_clip_spin_down;
 
 // Plays a clip from its start; a clip that was playing is dropped.

@@ -31,28 +31,45 @@ std::vector<std::uint8_t> read_image(const char* path)
     return image;
 }
 
-bool placeable(const std::vector<std::uint8_t>& image, std::uint32_t base)
+std::uint32_t image_base(const std::vector<std::uint8_t>& image)
 {
-    if (image.size() < 12 || (base & 1))
-        return false;
+    return image.size() >= 12 ? static_cast<std::uint32_t>(image[8]) << 24 | static_cast<std::uint32_t>(image[9]) << 16 |
+                                    static_cast<std::uint32_t>(image[10]) << 8 | image[11]
+                              : 0;
+}
+
+// Why an image cannot be placed at its base; none when it can.
+const char* placement_fault(const std::vector<std::uint8_t>& image, std::uint32_t base)
+{
+    if (image.size() < 12)
+        return "is not a TOS image (shorter than its header)";
+    if (base & 1)
+        return "is not a TOS image (its base address is odd)";
     const std::uint64_t first = base;
     const std::uint64_t last = first + image.size() - 1;
-    if (last > 0xFFFFFF)
-        return false;
-    return !overlaps(first, last, 0x000000, 0x3FFFFF) && !overlaps(first, last, 0xFA0000, 0xFBFFFF) &&
-           !overlaps(first, last, 0xFF8000, 0xFFFFFF);
+    if (last > 0xFFFFFF || overlaps(first, last, 0x000000, 0x3FFFFF) || overlaps(first, last, 0xFA0000, 0xFBFFFF) ||
+        overlaps(first, last, 0xFF8000, 0xFFFFFF))
+        return "is not a TOS image (its base address puts it outside the ROM area)";
+    return nullptr;
 }
 
 } // namespace
 
+const char* romlist_check_tos(const char* path)
+{
+    if (std::FILE* file = std::fopen(path, "rb"))
+        std::fclose(file);
+    else
+        return "cannot be read";
+    const std::vector<std::uint8_t> image = read_image(path);
+    return placement_fault(image, image_base(image));
+}
+
 bool romlist_load_tos(const char* path)
 {
     const std::vector<std::uint8_t> image = read_image(path);
-    const std::uint32_t base = image.size() >= 12 ? static_cast<std::uint32_t>(image[8]) << 24 |
-                                                        static_cast<std::uint32_t>(image[9]) << 16 |
-                                                        static_cast<std::uint32_t>(image[10]) << 8 | image[11]
-                                                  : 0;
-    if (!placeable(image, base)) {
+    const std::uint32_t base = image_base(image);
+    if (placement_fault(image, base)) {
         g_rom_loaded = 0;
         return false;
     }

@@ -17,6 +17,9 @@ extern char g_rom_path[260];
 // area and the lists as they were. The result is g_rom_loaded; the machine
 // is not reset.
 bool romlist_load_tos(const char* path);
+// What keeps an image from loading as romlist_load_tos would: a short
+// reason, none when it would load.
+const char* romlist_check_tos(const char* path);
 
 // The first active entry of the ROM list: with which 0 a TOS ROM, else a
 // cartridge; -1 when there is none.

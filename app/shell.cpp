@@ -14,8 +14,12 @@
 #include "cpu/memory.h"
 #include "debugger/run_control.h"
 #include "floppy/disk.h"
+#include "floppy/fdc.h"
 #include "host/host.h"
 #include "host/input.h"
+#include "machine/chunks.h"
+#include "machine/ikbd.h"
+#include "machine/mfp.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
 #include "media/shot.h"
@@ -60,6 +64,20 @@ void load_cartridge()
         if (i + 1 < size)
             g_cartridge_base[i] = image[i + 1];
     }
+}
+
+// The machine's state in snapshot files, chunk by chunk in this order.
+void register_chunks()
+{
+    chunk_registry_init();
+    chunk_register("MAIN", machine_load_main_chunk, machine_save_main_chunk);
+    chunk_register("SHOT", shot_load_chunk, shot_save_chunk);
+    chunk_register("68K!", machine_load_cpu_chunk, machine_save_cpu_chunk);
+    chunk_register("MFP!", mfp_load_chunk, mfp_save_chunk);
+    chunk_register("IT! ", sched_load_chunk, sched_save_chunk);
+    chunk_register("FDC!", fdc_load_chunk, fdc_save_chunk);
+    chunk_register("KEYB", ikbd_load_chunk, ikbd_save_chunk);
+    chunk_register("RAM!", machine_load_ram_chunk, machine_save_ram_chunk);
 }
 
 void make_folders()
@@ -189,6 +207,7 @@ bool shell_startup(const char* command_line, const ShellSession& session, int* e
     cpu_build_dispatch_table();
     make_folders();
     settings_apply_ram_size(RAMSize);
+    register_chunks();
 
     if (!disk_insert(g_drive_a, DriveA)) {
         std::snprintf(DriveA, sizeof DriveA, "%s", default_disk_path);
@@ -221,6 +240,7 @@ bool shell_startup(const char* command_line, const ShellSession& session, int* e
     prof_calibrate();
 
     if (session.keep_default_snapshot && snapshot_transfer(default_snapshot_path, true)) {
+        std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
         g_page_to_open = page_snapshots;
         shell_set_run_state(bDefautMemRun ? run_running : run_gui);
     } else {

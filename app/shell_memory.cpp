@@ -72,7 +72,11 @@ void shell_build_memory_map()
         list[0] = plain(0x000000, 0x0FFFFF, ram);
         list[1] = plain(0xFC0000, 0xFEFFFF, rom);
         list[2] = plain(0xFA0000, 0xFBFFFF, cart);
-        list[4] = region_end();
+        // Nothing answers between the 4 MB RAM area and the I/O area but
+        // the ROM and the cartridge, which match first: a read there ends
+        // in the bus error, as on the ST.
+        list[4] = reader(0x400000, 0xFF7FFF, io_bus_error);
+        list[5] = region_end();
     }
     m.read_byte_regions[3] = reader(0xFF8000, 0xFFFFFF, io_read_byte);
     m.read_word_regions[3] = reader(0xFF8000, 0xFFFFFF, io_read_word);
@@ -82,7 +86,8 @@ void shell_build_memory_map()
     m.user_read_word_regions[2] = plain(0xFC0000, 0xFEFFFF, rom);
     m.user_read_word_regions[3] = plain(0xFA0000, 0xFBFFFF, cart);
     m.user_read_word_regions[4] = reader(0xFF8000, 0xFFFFFF, io_read_word);
-    m.user_read_word_regions[5] = region_end();
+    m.user_read_word_regions[5] = reader(0x400000, 0xFF7FFF, io_bus_error);
+    m.user_read_word_regions[6] = region_end();
 
     // The first 8 bytes of RAM (the reset vectors) are never written.
     m.write_byte_regions[0] = writer(0, 0, shifter_screen_write_byte);

@@ -24,9 +24,27 @@ function(korvo_add_test)
   korvo_needs_bench(${T_NAME})
 endfunction()
 
+# korvo_add_headless_test(NAME <name> SOURCES <files...> [LIBS <libs...>])
+# Native tree only: a GoogleTest executable that runs korvo_headless, whose
+# path it gets as KORVO_HEADLESS, with the EmuTOS image's as KORVO_ETOS_ROM.
+# Without the image on this machine its EmuTOS cases report themselves
+# skipped, and so does the test.
+function(korvo_add_headless_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(KORVO_WINDOWS)
+    return()
+  endif()
+  korvo_add_test(NAME ${T_NAME} SOURCES ${T_SOURCES} NATIVE_ONLY LIBS ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    KORVO_HEADLESS="$<TARGET_FILE:korvo_headless>" KORVO_ETOS_ROM="${KORVO_ETOS_ROM}")
+  add_dependencies(${T_NAME} korvo_headless)
+  set_tests_properties(${T_NAME} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endfunction()
+
 # korvo_add_bench_test(NAME <name> COMMAND <command> [args...])
 # Windows tree only: a test script that drives Windows programs on the Wine
-# bench. It finds the bench script in $KORVO_BENCH and the running bench in
+# bench (one at a time: add RESOURCE_LOCK wine_display when a test sets its
+# own locks). It finds the bench script in $KORVO_BENCH and the running bench in
 # $KORVO_BENCH_DIR, e.g.
 #   id=$("$KORVO_BENCH" spawn "$KORVO_BENCH_DIR" -t 30 program.exe)
 #   "$KORVO_BENCH" key "$KORVO_BENCH_DIR" F12
@@ -37,8 +55,11 @@ function(korvo_add_bench_test)
     return()
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
+  # One such test at a time: they share the bench's display, its keyboard
+  # and its pointer.
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "KORVO_BENCH=${KORVO_BENCH};KORVO_BENCH_DIR=${KORVO_BENCH_DIR}")
+    ENVIRONMENT "KORVO_BENCH=${KORVO_BENCH};KORVO_BENCH_DIR=${KORVO_BENCH_DIR}"
+    RESOURCE_LOCK wine_display)
   korvo_needs_bench(${T_NAME})
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include "floppy/fdc.h"
 #include "machine/acia.h"
+#include "machine/ikbd.h"
 #include "machine/blitter.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
@@ -61,13 +62,15 @@ constexpr void map_page(IoPageTables& tables, unsigned page)
 
 } // namespace
 
-// Page n covers $FF8000 + 256n to $FF80FF + 256n. Pages without a chip read
-// all ones and raise the bus error on writes.
+// Page n covers $FF8000 + 256n to $FF80FF + 256n. A page without a chip
+// answers no access: reads and writes end in the bus error, as on the ST,
+// where nothing acknowledges them. Operating systems find out which chips
+// a machine has by reading their registers and catching that bus error.
 constexpr IoPageTables g_io_page_tables = [] {
     IoPageTables tables{};
-    tables.read_byte.fill(io_read_unmapped);
+    tables.read_byte.fill(io_bus_error);
     tables.write_byte.fill(io_bus_error);
-    tables.read_word.fill(io_read_unmapped);
+    tables.read_word.fill(io_bus_error);
     tables.write_word.fill(io_bus_error);
     map_page<g_mmu_io, IoPageRule::plain>(tables, 0x00);          // $FF80 memory configuration
     map_page<g_shifter_io, IoPageRule::plain>(tables, 0x02);      // $FF82 video shifter

@@ -32,9 +32,9 @@ extern std::uint8_t* g_cartridge_base;
 // into them, and the few bounds that move are rewritten in place.
 struct MachineMemoryMap {
     FetchRegion fetch_regions[4];               // RAM, ROM, cartridge, end
-    MemoryRegion read_byte_regions[5];          // RAM, ROM, cartridge, I/O, end
-    MemoryRegion read_word_regions[5];          // supervisor: the same four
-    MemoryRegion user_read_word_regions[6];     // $0-$F bus error, RAM, ROM, cartridge, I/O, end
+    MemoryRegion read_byte_regions[6];          // RAM, ROM, cartridge, I/O, bus error, end
+    MemoryRegion read_word_regions[6];          // supervisor: the same five
+    MemoryRegion user_read_word_regions[7];     // $0-$F bus error, RAM, ROM, cartridge, I/O, bus error, end
     MemoryRegion write_byte_regions[4];         // screen window, RAM from 8, I/O, end
     MemoryRegion write_word_regions[4];
 };

@@ -424,7 +424,7 @@ constexpr std::int32_t chunk_version = 2;
 
 } // namespace
 
-bool fdc_save_chunk(std::FILE* file)
+bool fdc_save_chunk(SnapshotFile& file)
 {
     const FdcState& s = g_fdc;
     const std::int32_t fields[] = {chunk_version,  s.completion_time, s.pending_action,        s.motor_on ? 1 : 0,
@@ -437,7 +437,7 @@ bool fdc_save_chunk(std::FILE* file)
     return true;
 }
 
-bool fdc_load_chunk(std::FILE* file)
+bool fdc_load_chunk(SnapshotFile& file)
 {
     const std::int32_t version = snapshot_read_int(file);
     FdcState s{};
@@ -451,7 +451,7 @@ bool fdc_load_chunk(std::FILE* file)
     for (std::int32_t* field : {&s.dma_to_disk, &s.dma_off, &s.sector_count, &s.sectors_left})
         *field = snapshot_read_int(file);
     const std::int32_t port_a = version >= 2 ? snapshot_read_int(file) : -1;
-    if (s.pending_action < 0 || s.pending_action > 3)
+    if (file.failed || s.pending_action < 0 || s.pending_action > 3)
         return false;
     g_fdc = s;
     g_pending_dma_address = pending_dma_address;

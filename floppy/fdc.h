@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "cpu/io.h"
 
 class DiskImage;
+struct SnapshotFile;
 
 // The controller's registers, the DMA address and count, and the pending
 // action with its completion time. Zero at program start; a machine reset
@@ -102,7 +102,7 @@ void fdc_read_next_sector(std::int32_t due_time);
 // own; the same seed gives the same timings.
 void fdc_seed_jitter(std::uint32_t seed);
 
-// The "FDC!" snapshot chunk. The reader refuses a pending action outside
-// 0-3 and then changes nothing.
-bool fdc_save_chunk(std::FILE* file);
-bool fdc_load_chunk(std::FILE* file);
+// The "FDC!" snapshot chunk. The reader refuses a short payload and a
+// pending action outside 0-3, and then changes nothing.
+bool fdc_save_chunk(SnapshotFile& file);
+bool fdc_load_chunk(SnapshotFile& file);

@@ -1,9 +1,9 @@
 #include "machine/acia.h"
 
+#include "machine/ikbd.h"
 #include "machine/mfp.h"
 
 constinit IoShadowPage g_acia_regs{};
-std::int32_t g_ikbd_mouse_enabled = 1;
 
 std::uint32_t acia_read_keyboard_status(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
@@ -28,9 +28,17 @@ void acia_write_control(std::uint32_t address, std::uint32_t value, const Memory
     g_acia_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
 }
 
-// The keyboard processor's command set has no interpreter yet: the byte is
-// taken and nothing answers.
-void acia_write_keyboard_data(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t) {}
+// The keyboard processor's command interpreter. Any byte resumes its output;
+// a byte that no command waits for is a command, the others are the
+// parameters of the command in progress.
+void acia_write_keyboard_data(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+{
+    const auto b = static_cast<std::uint8_t>(value);
+    g_ikbd_output_paused = 0;
+    if (g_ikbd_bytes_pending <= 0)
+        g_ikbd_command = b;
+    g_ikbd_command_table[g_ikbd_command](b);
+}
 
 constexpr IoPageHandlers g_acia_io = [] {
     IoPageHandlers page = io_unmapped_page();
@@ -44,10 +52,3 @@ constexpr IoPageHandlers g_acia_io = [] {
     page.write_byte[0x06] = acia_write_control;
     return page;
 }();
-
-// Until the keyboard processor exists it sends nothing.
-void ikbd_scan_input() {}
-bool ikbd_has_byte() { return false; }
-std::uint8_t ikbd_pop_byte() { return 0; }
-
-void ikbd_io_reset() { g_ikbd_mouse_enabled = 1; }

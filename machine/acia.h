@@ -11,9 +11,6 @@
 // control/status, 6 MIDI data. A control write reads back as the status.
 extern IoShadowPage g_acia_regs;
 
-// 1 while the keyboard processor reports mouse events.
-extern std::int32_t g_ikbd_mouse_enabled;
-
 extern const IoPageHandlers g_acia_io;
 
 // $FFFC00: the status byte, with the transmit register always empty (bit 1).
@@ -26,15 +23,6 @@ std::uint32_t acia_read_keyboard_data(std::uint32_t address, const MemoryRegion*
 std::uint32_t acia_read_midi(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 // $FFFC00, $FFFC04, $FFFC06: stored.
 void acia_write_control(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
-// $FFFC02: a byte for the keyboard processor.
+// $FFFC02: a command byte or a parameter byte for the keyboard processor.
 void acia_write_keyboard_data(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
                               std::int32_t cycle_time);
-
-// The keyboard processor's side of the keyboard tick: the scan of the
-// host's input, and the queue of bytes waiting for the ACIA.
-void ikbd_scan_input();
-bool ikbd_has_byte();
-std::uint8_t ikbd_pop_byte();
-
-// The I/O reset: mouse reports on; nothing else of the keyboard processor.
-void ikbd_io_reset();

@@ -1,5 +1,8 @@
 #include "machine/mfp.h"
 
+#include "cpu/cpu.h"
+#include "media/snapshot.h"
+
 MfpTimer g_mfp_timer_a{0, 1, 0, 0};
 MfpTimer g_mfp_timer_b{0, 1, 0, 0};
 MfpTimer g_mfp_timer_c{0, 1, 0, 0};
@@ -33,6 +36,106 @@ void store(std::uint32_t address, std::uint32_t value)
     g_mfp_regs[register_offset(address)] = static_cast<std::uint8_t>(value);
 }
 
+std::uint8_t reg(MfpRegister r) { return g_mfp_regs[r]; }
+
+// A data register's count: 0 counts as 256.
+std::int64_t count_of(std::uint8_t data) { return data ? data : 256; }
+
+void stop(MfpTimer& timer)
+{
+    timer.tick = 1;
+    timer.period = 0;
+    timer.next = 0;
+}
+
+// A control byte of timer A or B whose mode is a delay (1-7) with the reset
+// bit clear; a mode of 0 stops the timer whatever the byte's other bits.
+bool delay_mode(std::uint8_t control) { return (control & 0x0F) != 0 && (control & 0x18) == 0; }
+
+// Timers A and B count the MFP's clock: a full count of d steps of
+// prescaler p is d x p x 8,021,247 / 2,457,600 CPU cycles, rounded down once.
+void rate_a_b(MfpTimer& timer, std::uint8_t control, std::uint8_t data)
+{
+    const std::int64_t p = g_mfp_prescale[control & 7];
+    timer.tick = static_cast<std::int32_t>(p * g_cpu_clock_hz / g_mfp_clock_hz);
+    timer.period = static_cast<std::int32_t>(count_of(data) * p * g_cpu_clock_hz / g_mfp_clock_hz);
+}
+
+// Timers C and D count whole prescaler steps of a rounded length, so they
+// run slightly faster than A and B at the same settings.
+void rate_c_d(MfpTimer& timer, unsigned value, std::uint8_t data)
+{
+    timer.tick = g_mfp_prescale_cycles[value & 7];
+    timer.period = static_cast<std::int32_t>(timer.tick * count_of(data));
+}
+
+void start_a_b(MfpTimer& timer, std::uint8_t control, MfpRegister data, std::int32_t t)
+{
+    rate_a_b(timer, control, reg(data));
+    timer.next = t + timer.period;
+}
+
+void start_c_d(MfpTimer& timer, unsigned value, MfpRegister data, std::int32_t t)
+{
+    rate_c_d(timer, value, reg(data));
+    timer.next = t + timer.period;
+}
+
+void restart_timer_a(std::uint8_t control, std::int32_t t)
+{
+    if ((reg(mfp_iera) & 0x20) && delay_mode(control))
+        start_a_b(g_mfp_timer_a, control, mfp_tadr, t);
+    else // event count and pulse width do not run timer A
+        stop(g_mfp_timer_a);
+    cpu_release_timeslice();
+}
+
+void restart_timer_b(std::uint8_t control, std::int32_t t)
+{
+    const bool runs = (reg(mfp_iera) & 0x01) && (control & 0x0F) != 0 && (control & 0x10) == 0;
+    if (runs && (control & 0x0F) == 0x08) {
+        g_mfp_timer_b.event_count = reg(mfp_tbdr); // counts display lines from now
+        g_mfp_timer_b.next = 0;
+    } else if (runs && delay_mode(control)) {
+        start_a_b(g_mfp_timer_b, control, mfp_tbdr, t);
+    } else {
+        stop(g_mfp_timer_b);
+    }
+    cpu_release_timeslice();
+}
+
+// What a counter shows: the prescaler steps left to the next expiry. A read
+// after an expiry that the scheduler has not handled yet counts from the
+// reload, so it stays within the data register's range.
+std::uint32_t live_count(const MfpTimer& timer, std::int32_t t)
+{
+    if (timer.tick <= 0)
+        return 0;
+    std::int64_t left = static_cast<std::int64_t>(timer.next) - t;
+    if (left < 0 && timer.period > 0)
+        left = (left % timer.period + timer.period) % timer.period;
+    if (left < 0)
+        left = 0;
+    return static_cast<std::uint32_t>(left / timer.tick) & 0xFF;
+}
+
+// The count of timer A or B, which never shows 0.
+std::uint32_t live_count_a_b(const MfpTimer& timer, std::int32_t t)
+{
+    const std::uint32_t count = live_count(timer, t);
+    return count ? count : 1;
+}
+
+// A new count for a running timer C or D starts at once, shortened by the
+// part of a prescaler step already gone, so that it keeps the old grid.
+void retime_c_d(MfpTimer& timer, unsigned value, std::uint8_t data, std::int32_t t)
+{
+    const std::uint32_t tick = static_cast<std::uint32_t>(timer.tick);
+    const std::uint32_t r = tick ? static_cast<std::uint32_t>(timer.next - t) % tick : 0;
+    rate_c_d(timer, value, data);
+    timer.next = t + timer.period - static_cast<std::int32_t>(r);
+}
+
 } // namespace
 
 std::uint32_t mfp_read_gpip(std::uint32_t address, const MemoryRegion*, std::int32_t)
@@ -40,10 +143,41 @@ std::uint32_t mfp_read_gpip(std::uint32_t address, const MemoryRegion*, std::int
     return as_read(address, g_mfp_regs[mfp_gpip] | 0x80u); // bit 7 has no input and reads 1
 }
 
-std::uint32_t mfp_read_tadr(std::uint32_t address, const MemoryRegion*, std::int32_t) { return stored(address); }
-std::uint32_t mfp_read_tbdr(std::uint32_t address, const MemoryRegion*, std::int32_t) { return stored(address); }
-std::uint32_t mfp_read_tcdr(std::uint32_t address, const MemoryRegion*, std::int32_t) { return stored(address); }
-std::uint32_t mfp_read_tddr(std::uint32_t address, const MemoryRegion*, std::int32_t) { return stored(address); }
+const std::int32_t g_mfp_prescale[8] = {1, 4, 10, 16, 50, 64, 100, 200};
+const std::int32_t g_mfp_prescale_cycles[8] = {3, 13, 32, 52, 163, 208, 326, 652};
+
+std::uint32_t mfp_read_tadr(std::uint32_t address, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t tacr = reg(mfp_tacr);
+    if ((tacr & 0x0F) != 0 && (tacr & 0x08) == 0)
+        return as_read(address, live_count_a_b(g_mfp_timer_a, t));
+    return stored(address);
+}
+
+std::uint32_t mfp_read_tbdr(std::uint32_t address, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t tbcr = reg(mfp_tbcr);
+    if ((tbcr & 0x0F) == 0)
+        return stored(address);
+    if (tbcr & 0x08)
+        return as_read(address, g_mfp_timer_b.event_count);
+    return as_read(address, live_count_a_b(g_mfp_timer_b, t));
+}
+
+std::uint32_t mfp_read_tcdr(std::uint32_t address, const MemoryRegion*, std::int32_t t)
+{
+    if ((reg(mfp_ierb) & 0x20) && (reg(mfp_tcdcr) & 0xF0))
+        return as_read(address, live_count(g_mfp_timer_c, t));
+    return stored(address);
+}
+
+std::uint32_t mfp_read_tddr(std::uint32_t address, const MemoryRegion*, std::int32_t t)
+{
+    if ((reg(mfp_ierb) & 0x10) && (reg(mfp_tcdcr) & 0x0F))
+        return as_read(address, live_count(g_mfp_timer_d, t));
+    return stored(address);
+}
+
 std::uint32_t mfp_read_byte(std::uint32_t address, const MemoryRegion*, std::int32_t) { return stored(address); }
 
 std::uint32_t mfp_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t)
@@ -61,18 +195,154 @@ void mfp_write_register(std::uint32_t address, std::uint32_t value, const Memory
 void mfp_write_pending(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
     g_mfp_regs[register_offset(address)] &= static_cast<std::uint8_t>(value);
+    cpu_release_timeslice();
 }
 
-void mfp_write_iera(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_ierb(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_vr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_tacr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_tbcr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_tcdcr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_tadr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_tbdr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
-void mfp_write_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t) { store(address, value); }
+// Enabling timer A or B starts it with its control register; disabling it
+// drops its pending interrupt.
+void mfp_write_iera(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t old = reg(mfp_iera);
+    const std::uint8_t v = static_cast<std::uint8_t>(value);
+    g_mfp_regs[mfp_iera] = v;
+    const std::uint8_t changed = old ^ v;
+    if (changed & 0x01) {
+        if (v & 0x01) {
+            restart_timer_b(reg(mfp_tbcr), t);
+        } else {
+            g_mfp_regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x01);
+            g_mfp_timer_b.tick = 1;
+        }
+    }
+    if (changed & 0x20) {
+        if (v & 0x20)
+            restart_timer_a(reg(mfp_tacr), t);
+        else
+            g_mfp_regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x20);
+    }
+    cpu_release_timeslice();
+}
+
+void mfp_write_ierb(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t t)
+{
+    mfp_apply_ierb(address, value, region, t);
+}
+
+// Enabling or disabling timer C or D starts or stops it; the pending bit
+// stays as it was.
+void mfp_apply_ierb(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t old = reg(mfp_ierb);
+    const std::uint8_t v = static_cast<std::uint8_t>(value);
+    g_mfp_regs[mfp_ierb] = v;
+    const std::uint8_t tcdcr = reg(mfp_tcdcr);
+    if ((old ^ v) & 0x10) {
+        stop(g_mfp_timer_d);
+        if ((v & 0x10) && (tcdcr & 7))
+            start_c_d(g_mfp_timer_d, tcdcr & 7, mfp_tddr, t);
+    }
+    if ((old ^ v) & 0x20) {
+        stop(g_mfp_timer_c);
+        if ((v & 0x20) && (tcdcr & 0x70))
+            start_c_d(g_mfp_timer_c, (tcdcr >> 4) & 7, mfp_tcdr, t);
+    }
+    cpu_release_timeslice();
+}
+
+// Switching software end of interrupt off ends every interrupt in service.
+void mfp_write_vr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+{
+    g_mfp_regs[mfp_vr] = static_cast<std::uint8_t>(value);
+    if ((value & 0x08) == 0) {
+        g_mfp_regs[mfp_isra] = 0;
+        g_mfp_regs[mfp_isrb] = 0;
+    }
+}
+
+// Writing timer A's running value again keeps its phase.
+void mfp_write_tacr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t v = static_cast<std::uint8_t>(value);
+    if (v != 0 && v == reg(mfp_tacr))
+        return;
+    g_mfp_regs[mfp_tacr] = v;
+    restart_timer_a(v, t);
+}
+
+// Timer B restarts at every write, also of the value it holds.
+void mfp_write_tbcr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t v = static_cast<std::uint8_t>(value);
+    g_mfp_regs[mfp_tbcr] = v;
+    restart_timer_b(v, t);
+}
+
+void mfp_write_tcdcr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t t)
+{
+    mfp_apply_tcdcr(address, value, region, t);
+}
+
+// Each nibble's timer restarts only when its nibble changed.
+void mfp_apply_tcdcr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t old = reg(mfp_tcdcr);
+    const std::uint8_t v = static_cast<std::uint8_t>(value);
+    g_mfp_regs[mfp_tcdcr] = v;
+    if ((old ^ v) & 0x0F) {
+        if ((v & 7) && (reg(mfp_ierb) & 0x10))
+            start_c_d(g_mfp_timer_d, v & 7, mfp_tddr, t);
+        else
+            stop(g_mfp_timer_d);
+    }
+    if ((old ^ v) & 0xF0) {
+        if ((v & 0x70) && (reg(mfp_ierb) & 0x20))
+            start_c_d(g_mfp_timer_c, (v >> 4) & 7, mfp_tcdr, t);
+        else
+            stop(g_mfp_timer_c);
+    }
+    cpu_release_timeslice();
+}
+
+// A running timer A starts a new full period from now.
+void mfp_write_tadr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    g_mfp_regs[mfp_tadr] = static_cast<std::uint8_t>(value);
+    restart_timer_a(reg(mfp_tacr), t);
+}
+
+// Timer B takes a new count at its next restart or event-count reload.
+void mfp_write_tbdr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+{
+    g_mfp_regs[mfp_tbdr] = static_cast<std::uint8_t>(value);
+}
+
+void mfp_write_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t t)
+{
+    mfp_apply_tcdr(address, value, region, t);
+}
+
+void mfp_apply_tcdr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t v = static_cast<std::uint8_t>(value);
+    g_mfp_regs[mfp_tcdr] = v;
+    const std::uint8_t tcdcr = reg(mfp_tcdcr);
+    if ((tcdcr & 0x70) && (reg(mfp_ierb) & 0x20))
+        retime_c_d(g_mfp_timer_c, (tcdcr >> 4) & 7, v, t);
+}
+
+void mfp_write_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t t)
+{
+    mfp_apply_tddr(address, value, region, t);
+}
+
+void mfp_apply_tddr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
+{
+    const std::uint8_t v = static_cast<std::uint8_t>(value);
+    g_mfp_regs[mfp_tddr] = v;
+    const std::uint8_t tcdcr = reg(mfp_tcdcr);
+    if ((tcdcr & 7) && (reg(mfp_ierb) & 0x10))
+        retime_c_d(g_mfp_timer_d, tcdcr & 7, v, t);
+}
 
 // Each register at its odd offset in the byte tables and in the word entry
 // of the even offset below it; the even bytes and everything from $30 on
@@ -129,4 +399,86 @@ void mfp_io_reset()
                                 mfp_tcdcr})
         g_mfp_regs[r] = 0;
     g_mfp_regs[mfp_vr] = 0x08;
+}
+
+namespace {
+
+constexpr std::int32_t snapshot_time_low = -160256;
+constexpr std::int32_t snapshot_time_high = 3 * 160256;
+
+void save_timer(SnapshotFile& file, const MfpTimer& timer)
+{
+    snapshot_write_int(file, timer.next);
+    snapshot_write_int(file, timer.tick);
+    snapshot_write_int(file, timer.period);
+}
+
+void load_timer(SnapshotFile& file, MfpTimer& timer)
+{
+    timer.next = snapshot_read_int(file);
+    timer.tick = snapshot_read_int(file);
+    timer.period = snapshot_read_int(file);
+}
+
+// A timer whose step or count a snapshot brought back below 1 takes them
+// from its control and data registers again (a stopped timer's step is 1,
+// its count 0); a running timer must expire within reach of the frame.
+// False when it does not.
+bool settle(MfpTimer& timer, bool runs, const MfpTimer& rate)
+{
+    if (timer.tick < 1 || (runs && timer.period < 1)) {
+        timer.tick = runs ? rate.tick : 1;
+        timer.period = runs ? rate.period : 0;
+    }
+    return !runs || (timer.next >= snapshot_time_low && timer.next <= snapshot_time_high);
+}
+
+} // namespace
+
+bool mfp_save_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, 1);
+    snapshot_write_bytes(file, g_mfp_regs.data(), g_mfp_regs.size());
+    save_timer(file, g_mfp_timer_a);
+    save_timer(file, g_mfp_timer_b);
+    snapshot_write_int(file, g_mfp_timer_b.event_count);
+    save_timer(file, g_mfp_timer_c);
+    save_timer(file, g_mfp_timer_d);
+    return true;
+}
+
+bool mfp_load_chunk(SnapshotFile& file)
+{
+    snapshot_read_int(file);
+    IoShadowPage regs;
+    snapshot_read_bytes(file, regs.data(), regs.size());
+    MfpTimer a{}, b{}, c{}, d{};
+    load_timer(file, a);
+    load_timer(file, b);
+    b.event_count = static_cast<std::uint8_t>(snapshot_read_int(file));
+    load_timer(file, c);
+    load_timer(file, d);
+    if (file.failed)
+        return false;
+
+    // What the restored registers say each timer runs at.
+    const std::uint8_t tacr = regs[mfp_tacr], tbcr = regs[mfp_tbcr], tcdcr = regs[mfp_tcdcr];
+    MfpTimer rate_a{}, rate_b{}, rate_c{}, rate_d{};
+    rate_a_b(rate_a, tacr, regs[mfp_tadr]);
+    rate_a_b(rate_b, tbcr, regs[mfp_tbdr]);
+    rate_c_d(rate_c, (tcdcr >> 4) & 7, regs[mfp_tcdr]);
+    rate_c_d(rate_d, tcdcr & 7, regs[mfp_tddr]);
+    const bool a_runs = (regs[mfp_iera] & 0x20) && delay_mode(tacr);
+    const bool b_runs = (regs[mfp_iera] & 0x01) && delay_mode(tbcr);
+    const bool c_runs = (regs[mfp_ierb] & 0x20) && (tcdcr & 0x70) && !(tcdcr & 0x80);
+    const bool d_runs = (regs[mfp_ierb] & 0x10) && (tcdcr & 0x07) && !(tcdcr & 0x08);
+    if (!settle(a, a_runs, rate_a) || !settle(b, b_runs, rate_b) || !settle(c, c_runs, rate_c) ||
+        !settle(d, d_runs, rate_d))
+        return false;
+    g_mfp_regs = regs;
+    g_mfp_timer_a = a;
+    g_mfp_timer_b = b;
+    g_mfp_timer_c = c;
+    g_mfp_timer_d = d;
+    return true;
 }

@@ -35,13 +35,25 @@ enum MfpRegister : std::uint8_t {
     mfp_udr = 0x2F,
 };
 
-// One timer kept in CPU cycles.
+// One timer kept in CPU cycles. A timer runs only while its enable bit and
+// its control register allow it; at each expiry the scheduler adds the
+// period to next.
 struct MfpTimer {
     std::int32_t period;      // cycles per full count; 0 when stopped
     std::int32_t tick;        // cycles per prescaler step; 1 when stopped
-    std::int32_t next;        // cycle time of the next expiry; -1 after the I/O reset
+    std::int32_t next;        // cycle time of the next expiry; 0 when stopped, -1 after the I/O reset
     std::uint8_t event_count; // timer B: display lines left to count
 };
+
+// The clocks: the CPU's and the MFP's, whose ratio turns the MFP's
+// prescaler steps into CPU cycles.
+inline constexpr std::int64_t g_cpu_clock_hz = 8021247;
+inline constexpr std::int64_t g_mfp_clock_hz = 2457600;
+// The prescaler divisors by control value (0 is never used), and for timers
+// C and D the CPU cycles of one prescaler step, each p x 8,021,247 /
+// 2,457,600 rounded down.
+extern const std::int32_t g_mfp_prescale[8];
+extern const std::int32_t g_mfp_prescale_cycles[8];
 
 extern MfpTimer g_mfp_timer_a;
 extern MfpTimer g_mfp_timer_b;
@@ -79,8 +91,19 @@ void mfp_write_tbdr(std::uint32_t address, std::uint32_t value, const MemoryRegi
 void mfp_write_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_write_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 
+// What the IERB, TCDCR, TCDR and TDDR writes do once the byte is known.
+void mfp_apply_ierb(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+void mfp_apply_tcdcr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+void mfp_apply_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+void mfp_apply_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+
 // The I/O reset: every timer's next expiry -1 (tick and period stay), every
 // channel enabled, nothing pending, in service or unmasked, the timers'
 // control registers 0, the vector register 8. The data registers, GPIP,
 // AER, DDR and the serial registers keep their values.
 void mfp_io_reset();
+
+// The "MFP!" snapshot chunk: the register page and the four timers.
+struct SnapshotFile;
+bool mfp_save_chunk(SnapshotFile& file);
+bool mfp_load_chunk(SnapshotFile& file);

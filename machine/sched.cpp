@@ -11,10 +11,12 @@
 #include "floppy/fdc.h"
 #include "host/host.h"
 #include "machine/acia.h"
+#include "machine/ikbd.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
 #include "media/recorder.h"
+#include "media/snapshot.h"
 #include "sound/dmasound.h"
 #include "sound/drivenoise.h"
 #include "sound/mixer.h"
@@ -147,20 +149,23 @@ bool run_timer(Pass& pass, MfpTimer& timer, const MfpChannel& c, EventCode code)
     return false;
 }
 
-// The timers' run conditions, which the frame end's rebase shares.
+// The timers' run conditions, which the frame end's rebase shares. A
+// control byte whose mode bits are 0 stops its timer, whatever its other
+// bits hold.
 bool timer_a_runs()
 {
     const std::uint8_t tacr = g_mfp_regs[mfp_tacr];
-    return bit_set(mfp_iera, 0x20) && tacr != 0 && (tacr & 0x18) == 0;
+    return bit_set(mfp_iera, 0x20) && (tacr & 0x0F) != 0 && (tacr & 0x18) == 0;
 }
 
-bool timer_b_counts()
+// Timer B counts display lines (event count) or delays.
+bool timer_b_runs()
 {
     const std::uint8_t tbcr = g_mfp_regs[mfp_tbcr];
-    return bit_set(mfp_iera, 0x01) && tbcr != 0 && (tbcr & 0x10) == 0;
+    return bit_set(mfp_iera, 0x01) && (tbcr & 0x0F) != 0 && (tbcr & 0x10) == 0;
 }
 
-bool timer_b_delays() { return timer_b_counts() && (g_mfp_regs[mfp_tbcr] & 0x08) == 0; }
+bool timer_b_delays() { return timer_b_runs() && (g_mfp_regs[mfp_tbcr] & 0x08) == 0; }
 
 bool timer_c_runs()
 {
@@ -193,7 +198,7 @@ void line_event(Pass& pass)
 
 bool timer_b(Pass& pass)
 {
-    if (!timer_b_counts())
+    if (!timer_b_runs())
         return false;
     if (g_mfp_regs[mfp_tbcr] & 0x08) {
         // Event count: the displayed lines; the display ends after line 263
@@ -431,8 +436,8 @@ void begin_frame()
 {
     g_psg_event_cursor = g_psg_events;
     g_raster_event_cursor = g_raster_events;
-    g_line_event_next = 432 + g_line_jitter[static_cast<std::uint32_t>(g_frame_counter) % line_jitter_size];
-    ++g_frame_counter;
+    g_line_event_next = 432 + line_jitter(0);
+    g_frame_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_frame_counter) + 1);
     g_video_frame_base = g_video_base;
     g_psg_event_time = 0;
     g_display_active = 0;
@@ -508,4 +513,50 @@ void sched_draw_sound_scope(std::uint16_t* surface, std::int32_t pitch, std::int
         for (std::int32_t line = from, i = 0; i <= (a > b ? a - b : b - a); ++i, line += dir)
             pixel(line, 2 * x)[0] = pixel(line, 2 * x)[1] = 0xFFFF;
     }
+}
+
+namespace {
+
+// The word of the chunk that nothing uses, carried from load to save.
+std::int32_t g_sched_reserved = 0;
+
+bool within_reach(std::int32_t t) { return t >= -frame_cycles && t <= 3 * frame_cycles; }
+
+} // namespace
+
+bool sched_save_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, 1);
+    snapshot_write_int(file, g_last_event);
+    snapshot_write_int(file, g_acia_next);
+    snapshot_write_int(file, g_vbl_next);
+    snapshot_write_int(file, g_line_counter);
+    snapshot_write_int(file, g_sched_reserved);
+    snapshot_write_int(file, g_hbl_next);
+    snapshot_write_int(file, g_line_event_next);
+    snapshot_write_int(file, g_frame_counter);
+    return true;
+}
+
+// Times that do not lie within reach of the frame refuse the chunk, as
+// they would hold the scheduler in one place for a very long time.
+bool sched_load_chunk(SnapshotFile& file)
+{
+    snapshot_read_int(file);
+    std::int32_t v[8];
+    for (std::int32_t& field : v)
+        field = snapshot_read_int(file);
+    const auto [last, acia, vbl, line, reserved, hbl, line_event, frame] = v;
+    if (file.failed || last < 0 || last > event_frame_end || line < 0 || line > frame_lines ||
+        !within_reach(acia) || !within_reach(vbl) || !within_reach(hbl) || !within_reach(line_event))
+        return false;
+    g_last_event = last;
+    g_acia_next = acia;
+    g_vbl_next = vbl;
+    g_line_counter = line;
+    g_sched_reserved = reserved;
+    g_hbl_next = hbl;
+    g_line_event_next = line_event;
+    g_frame_counter = frame;
+    return true;
 }

@@ -56,3 +56,8 @@ void machine_reset(bool cold);
 // The frame's output as a waveform over the picture (pitch in bytes per
 // host line); nothing for fewer than 8 samples.
 void sched_draw_sound_scope(std::uint16_t* surface, std::int32_t pitch, std::int32_t count);
+
+// The "IT! " snapshot chunk: the scheduler's event times and counters.
+struct SnapshotFile;
+bool sched_save_chunk(SnapshotFile& file);
+bool sched_load_chunk(SnapshotFile& file);

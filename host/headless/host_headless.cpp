@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/input.h"
+#include "host/key_map.h"
 
 std::vector<std::uint16_t> g_headless_surface(headless_width * headless_height);
 bool g_headless_display_fails = false;
@@ -135,6 +136,7 @@ void display_shutdown() {}
 
 bool input_init()
 {
+    input_fill_key_map();
     g_joystick_present = 1;
     return true;
 }

@@ -88,7 +88,7 @@ TEST_F(Shell, ATosImageIsPlacedAtTheBaseItsHeaderGives)
     EXPECT_EQ(std::memcmp(g_ram_base, g_rom_base, 8), 0) << "the reset vectors are copied to address 0";
 
     EXPECT_EQ(cpu_peek_word(0xE00000), 0x602E);
-    EXPECT_EQ(cpu_peek_word(0xFC0000), -1) << "the old ROM range reads nothing";
+    EXPECT_EQ(cpu_peek_word(0xFC0000), 0xFFFF) << "the old ROM range holds no ROM: a read there is a bus error";
     EXPECT_EQ(cpu_reset(), 0);
     EXPECT_EQ(g_cpu_context.pc, 0xE00030u) << "a reset starts in the new ROM";
 }

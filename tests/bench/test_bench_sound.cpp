@@ -22,7 +22,10 @@ TEST(BenchSound, ALoopingBufferPlaysInRealTime)
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS;
-    desc.dwBufferBytes = 8192;
+    // Two seconds of ring, so that a loaded host's late wake-up cannot hide a
+    // whole turn of the cursor.
+    constexpr DWORD ring = 2 * 44100 * 2;
+    desc.dwBufferBytes = ring;
     desc.lpwfxFormat = &format;
     IDirectSoundBuffer* buffer = nullptr;
     ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
@@ -37,7 +40,7 @@ TEST(BenchSound, ALoopingBufferPlaysInRealTime)
         Sleep(5);
         DWORD now = 0;
         buffer->GetCurrentPosition(&now, &write);
-        played += (now + 8192 - last) % 8192;
+        played += (now + ring - last) % ring;
         last = now;
     }
     const double elapsed = (GetTickCount() - start) / 1000.0;

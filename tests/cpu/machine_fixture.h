@@ -75,6 +75,11 @@ protected:
         std::memset(g_memory_block->rom, 0xFF, sizeof g_memory_block->rom);
         std::memset(g_memory_block->cartridge, 0xFF, sizeof g_memory_block->cartridge);
         shell_build_memory_map();
+        // The machine's bus-error record above the RAM area goes: these tests
+        // keep $400000-$F9FFFF for what the core does where no region answers.
+        for (MemoryRegion* list : {g_machine_memory_map.read_byte_regions, g_machine_memory_map.read_word_regions})
+            list[4] = list[5];
+        g_machine_memory_map.user_read_word_regions[5] = g_machine_memory_map.user_read_word_regions[6];
         ASSERT_TRUE(settings_apply_ram_size(1));
         ASSERT_EQ(cpu_build_dispatch_table(), 0);
         g_cpu_dispatch_table[fixture::k_filler] = &fixture::filler;

@@ -508,6 +508,14 @@ TEST_F(Controller, AWordToTheControllerOutsideTheFloppyModeClearsRamByTheSectorC
     }
 }
 
+SnapshotFile reading(const std::vector<std::uint8_t>& payload)
+{
+    SnapshotFile in;
+    in.data = payload.data();
+    in.end = payload.size();
+    return in;
+}
+
 // The fields of the chunk, to compare two controller states.
 auto chunk_fields(const FdcState& s)
 {
@@ -524,18 +532,20 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     g_psg_regs[14] = k_side_1;
     command(0x98);
     run(k_sector / 2);
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(fdc_save_chunk(file));
+    std::vector<std::uint8_t> payload;
+    SnapshotFile out;
+    out.out = &payload;
+    ASSERT_TRUE(fdc_save_chunk(out));
+    EXPECT_EQ(payload.size(), 17u * 4) << "the version, 15 fields and port A";
     const FdcState saved = g_fdc;
     ASSERT_EQ(g_pending_dma_address, 0x10200) << "the first sector's advance is still pending";
 
     g_fdc = FdcState{};
     g_pending_dma_address = -1;
     g_psg_regs[14] = k_side_0;
-    std::rewind(file);
-    ASSERT_TRUE(fdc_load_chunk(file));
-    std::fclose(file);
+    SnapshotFile in = reading(payload);
+    ASSERT_TRUE(fdc_load_chunk(in));
+    EXPECT_EQ(in.left(), 0u);
     EXPECT_EQ(chunk_fields(g_fdc), chunk_fields(saved));
     EXPECT_EQ(g_pending_dma_address, 0x10200);
     EXPECT_EQ(g_psg_regs[14], k_side_1) << "port A comes back with the version 2 chunk";
@@ -546,29 +556,31 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     struct Case {
         const char* behaviour;
         std::int32_t version, action;
+        int fields; // after the action
         bool accepted;
     };
     const Case cases[] = {
-        {"a version 1 chunk leaves port A", 1, 1, true},
-        {"a pending action of 4 is refused", 2, 4, false},
-        {"a pending action of -1 is refused", 2, -1, false},
+        {"a version 1 chunk ends after the sectors left and leaves port A", 1, 1, 13, true},
+        {"a pending action of 4 is refused", 2, 4, 14, false},
+        {"a pending action of -1 is refused", 2, -1, 14, false},
+        {"a payload cut short is refused", 2, 1, 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         g_fdc = FdcState{};
         g_psg_regs[14] = 0x33;
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        snapshot_write_int(f, c.version);
-        snapshot_write_int(f, 777); // completion time
-        snapshot_write_int(f, c.action);
-        for (int i = 0; i < 14; ++i)
-            snapshot_write_int(f, 0x21);
-        std::rewind(f);
-        EXPECT_EQ(fdc_load_chunk(f), c.accepted);
+        std::vector<std::uint8_t> bytes;
+        SnapshotFile w;
+        w.out = &bytes;
+        snapshot_write_int(w, c.version);
+        snapshot_write_int(w, 777); // completion time
+        snapshot_write_int(w, c.action);
+        for (int i = 0; i < c.fields; ++i)
+            snapshot_write_int(w, 0x21);
+        SnapshotFile r = reading(bytes);
+        EXPECT_EQ(fdc_load_chunk(r), c.accepted);
         EXPECT_EQ(g_fdc.completion_time, c.accepted ? 777 : 0);
         EXPECT_EQ(g_psg_regs[14], 0x33);
-        std::fclose(f);
     }
 }
 

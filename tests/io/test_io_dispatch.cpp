@@ -9,6 +9,7 @@
 #include "cpu/io.h"
 #include "floppy/fdc.h"
 #include "machine/acia.h"
+#include "machine/ikbd.h"
 #include "machine/blitter.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
@@ -140,7 +141,8 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
         {"the other registers of $FF80 read all ones and ignore writes", 0,
          {rb(0xFF8000, 0xFF), rw(0xFF8002, 0xFFFF), rw(0xFF8080, 0xFFFF), rb(0xFF8081, 0xFF), wb(0xFF8002, 0x77),
           ww(0xFF8080, 0x7777), rb(0xFF8001, 0x34)}},
-        {"pages without a chip read all ones", 0, {rb(0xFF8400, 0xFF), rw(0xFF8400, 0xFFFF), rl(0xFFFE00, 0xFFFFFFFF)}},
+        {"reads of pages without a chip raise the bus error", 0,
+         {faulting(rb(0xFF8400, 0)), faulting(rw(0xFF8E08, 0)), faulting(rl(0xFFFE00, 0))}},
         {"writes to pages without a chip raise the bus error", 0,
          {faulting(wb(0xFF8400, 1)), faulting(ww(0xFFFE00, 1)), faulting(wl(0xFF8100, 1))}},
         {"the shifter keeps the video base and the palette", 0,
@@ -246,7 +248,7 @@ TEST_F(Io, WaitStatesOfTheMfpAndSoundChipPagesWithinOneInstruction)
     };
     const Case cases[] = {
         {"every MFP access pays 4, a long 8, unmapped registers too",
-         {rb(0xFFFA01, 0xA0), ww(0xFFFA06, 0), wl(0xFFFA06, 0), rl(0xFFFA00, 0), rb(0xFFFA31, 0)}, 0, {4, 4, 8, 8, 4}},
+         {rb(0xFFFA01, 0xA0), ww(0xFFFA02, 0), wl(0xFFFA02, 0), rl(0xFFFA00, 0), rb(0xFFFA31, 0)}, 0, {4, 4, 8, 8, 4}},
         {"byte accesses to the sound chip pay at the 1st, 9th and 18th",
          repeat({rb(0xFF8800, 0), wb(0xFF8802, 0)}, 10), 0, charged_at(20, {1, 9, 18})},
         {"word reads pay at the 1st, 5th and 10th", repeat({rw(0xFF8800, 0)}, 12), 0, charged_at(12, {1, 5, 10})},

@@ -1,0 +1,279 @@
+// korvo_headless: the machine without a window, for tests and benchmarks.
+// It runs the same start-up, frames and shut-down as korvo.exe around the
+// headless host, with its options in place of the settings:
+//
+//   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
+//                  [--frames N] [--ram-out FILE] [--input FILE] [--fps]
+//                  [--snapshot-in FILE] [--snapshot-out FILE]
+//
+// --input plays a script of host input (host/headless/input_script.h)
+// into the frames: keys, mouse, buttons and joystick; a script that moves
+// the joystick plugs one in ("bUseJoystick").
+//
+// After the start-up (which resets the machine cold) it runs N frames
+// (default 100) in the running state, then shuts down. --snapshot-in loads
+// a snapshot after the start-up, --snapshot-out saves one after the frames.
+// Bad arguments and a ROM that cannot be loaded end it with a one-line
+// message and exit status 2 before anything is written.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/romlist.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "host/headless/input_script.h"
+#include "cpu/memory.h"
+#include "machine/sched.h"
+#include "media/shot.h"
+#include "media/snapshot.h"
+
+namespace {
+
+struct Options {
+    std::string rom;
+    std::int32_t machine = -1;  // the setting's default when not given
+    std::int32_t ram_code = -1;
+    long frames = 100;
+    std::string ram_out;
+    bool fps = false;
+    std::string snapshot_in;
+    std::string snapshot_out;
+};
+
+Options g_options;
+
+// What the options do around the run, each in its own place: after the
+// start-up, before each frame (with the frame's number), after the last
+// frame and after the shut-down. A hook that fails ends the run with status
+// 2; its message is already printed.
+struct RunHooks {
+    std::vector<std::function<bool()>> after_startup;
+    std::vector<std::function<void(long)>> before_frame;
+    std::vector<std::function<bool()>> after_frames;
+    std::vector<std::function<bool()>> after_shutdown;
+};
+
+RunHooks g_hooks;
+
+void fail(const std::string& text) { std::fprintf(stderr, "korvo_headless: %s\n", text.c_str()); }
+
+bool parse_number(const char* text, long low, long high, long* out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}
+
+// The emulated RAM in the 68000's byte order.
+bool write_ram(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        fail(path + ": cannot be created");
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(g_ram_size);
+    for (std::uint32_t a = 0; a < g_ram_size; ++a)
+        bytes[a] = g_ram_base[a ^ 1];
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        fail(path + ": cannot be written");
+        return false;
+    }
+    return true;
+}
+
+// A snapshot loaded as the start-up loads the default one: its picture
+// becomes the captured one.
+bool load_snapshot(const std::string& path)
+{
+    if (!snapshot_transfer(path.c_str(), true)) {
+        fail(path + ": not a snapshot this machine can load");
+        return false;
+    }
+    std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
+    return true;
+}
+
+struct OptionRow {
+    const char* name;
+    bool takes_value;
+    // False when the value is not one the option takes.
+    bool (*apply)(const char* value);
+};
+
+const OptionRow g_option_rows[] = {
+    {"--rom", true, [](const char* v) { g_options.rom = v; return true; }},
+    {"--machine", true,
+     [](const char* v) {
+         if (std::strcmp(v, "st") == 0)
+             g_options.machine = 0;
+         else if (std::strcmp(v, "ste") == 0)
+             g_options.machine = 1;
+         else
+             return false;
+         return true;
+     }},
+    {"--ram", true,
+     [](const char* v) {
+         long kb = 0;
+         if (!parse_number(v, 512, 2048, &kb) || (kb != 512 && kb != 1024 && kb != 2048))
+             return false;
+         g_options.ram_code = kb == 512 ? 0 : kb == 1024 ? 1 : 2;
+         return true;
+     }},
+    {"--frames", true, [](const char* v) { return parse_number(v, 0, 100000000, &g_options.frames); }},
+    {"--ram-out", true,
+     [](const char* v) {
+         g_options.ram_out = v;
+         g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
+         return true;
+     }},
+    {"--input", true,
+     [](const char* v) {
+         std::string error;
+         if (!headless_load_input_script(v, &error)) {
+             fail(error);
+             return false;
+         }
+         g_hooks.after_startup.push_back([] {
+             if (headless_input_script_uses_joystick())
+                 bUseJoystick = 1;
+             return true;
+         });
+         g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
+         return true;
+     }},
+    {"--fps", false, [](const char*) { return g_options.fps = true; }},
+    {"--snapshot-in", true,
+     [](const char* v) {
+         g_options.snapshot_in = v;
+         g_hooks.after_startup.push_back([] { return load_snapshot(g_options.snapshot_in); });
+         return true;
+     }},
+    {"--snapshot-out", true,
+     [](const char* v) {
+         g_options.snapshot_out = v;
+         g_hooks.after_frames.push_back([] {
+             if (snapshot_transfer(g_options.snapshot_out.c_str(), false))
+                 return true;
+             fail(g_options.snapshot_out + ": the snapshot cannot be saved");
+             return false;
+         });
+         return true;
+     }},
+};
+
+bool parse(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const OptionRow* row = nullptr;
+        for (const OptionRow& r : g_option_rows)
+            if (std::strcmp(argv[i], r.name) == 0)
+                row = &r;
+        if (!row) {
+            fail(std::string("unknown option ") + argv[i]);
+            return false;
+        }
+        const char* value = "";
+        if (row->takes_value) {
+            if (i + 1 >= argc) {
+                fail(std::string(row->name) + " needs a value");
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!row->apply(value)) {
+            fail(std::string("bad value for ") + row->name + ": " + value);
+            return false;
+        }
+    }
+    if (g_options.rom.empty()) {
+        fail("no ROM given (--rom FILE)");
+        return false;
+    }
+    return true;
+}
+
+// The options stand in for the settings the start-up has just loaded.
+void override_settings()
+{
+    bAskFullscreen = 0;
+    if (g_options.machine >= 0)
+        Machine = g_options.machine;
+    if (g_options.ram_code >= 0)
+        RAMSize = g_options.ram_code;
+}
+
+bool run_all(const std::vector<std::function<bool()>>& hooks)
+{
+    for (const auto& hook : hooks)
+        if (!hook())
+            return false;
+    return true;
+}
+
+// N frames in the running state; a crash is reported with the frame it
+// happened in, and the run goes on as the main loop does.
+void run_frames()
+{
+    shell_set_run_state(run_running);
+    const std::int32_t first = g_frame_counter;
+    std::int32_t crashes = g_crash_count;
+    long done = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (done < g_options.frames && g_run_state != run_gui) {
+        for (const auto& hook : g_hooks.before_frame)
+            hook(done);
+        shell_main_loop_pass();
+        if (g_crash_count != crashes) {
+            std::fprintf(stderr, "crash at frame %ld\n", done);
+            crashes = g_crash_count;
+        }
+        done = g_frame_counter - first;
+    }
+    if (g_options.fps) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("frames per second: %.1f\n", seconds > 0 ? done / seconds : 0.0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!parse(argc, argv))
+        return 2;
+    if (const char* fault = romlist_check_tos(g_options.rom.c_str())) {
+        fail(g_options.rom + ": " + fault);
+        return 2;
+    }
+
+    ShellSession session;
+    session.keep_default_snapshot = false;
+    session.save_settings = false;
+    session.override_settings = override_settings;
+    session.tos_path = g_options.rom.c_str();
+    int exit_code = 0;
+    if (!shell_startup("", session, &exit_code)) {
+        fail("the start-up failed");
+        return 2;
+    }
+
+    bool ok = run_all(g_hooks.after_startup);
+    if (ok) {
+        run_frames();
+        ok = run_all(g_hooks.after_frames);
+    }
+    shell_shutdown();
+    ok = run_all(g_hooks.after_shutdown) && ok;
+    return ok ? 0 : 2;
+}

@@ -1,0 +1,13 @@
+// The snapshot chunks of the machine as a whole: its set-up ("MAIN"), the
+// 68000 ("68K!") and the RAM ("RAM!"). The chips' own chunks live with
+// their chips.
+#pragma once
+
+struct SnapshotFile;
+
+bool machine_save_main_chunk(SnapshotFile& file);
+bool machine_load_main_chunk(SnapshotFile& file);
+bool machine_save_cpu_chunk(SnapshotFile& file);
+bool machine_load_cpu_chunk(SnapshotFile& file);
+bool machine_save_ram_chunk(SnapshotFile& file);
+bool machine_load_ram_chunk(SnapshotFile& file);

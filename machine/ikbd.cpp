@@ -1,0 +1,425 @@
+#include "machine/ikbd.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/settings.h"
+#include "app/shell.h"
+#include "host/host.h"
+#include "host/key_map.h"
+#include "media/snapshot.h"
+
+std::uint8_t g_ikbd_queue[ikbd_queue_size] = {};
+std::int32_t g_ikbd_queue_read = 0;
+std::int32_t g_ikbd_queue_write = 0;
+std::int32_t g_ikbd_queue_count = 0;
+
+std::uint8_t g_ikbd_command = 0;
+std::int32_t g_ikbd_bytes_pending = 0;
+
+std::int32_t g_ikbd_mouse_absolute = 0;
+std::int32_t g_ikbd_y_origin_top = 1;
+std::int32_t g_ikbd_mouse_enabled = 1;
+std::int32_t g_ikbd_button_action = 0;
+std::int32_t g_ikbd_max_y = 199;
+std::int32_t g_ikbd_max_x = 319;
+std::int32_t g_ikbd_keycode_dy = 1;
+std::int32_t g_ikbd_keycode_dx = 1;
+std::int32_t g_ikbd_threshold_y = 1;
+std::int32_t g_ikbd_threshold_x = 1;
+std::int32_t g_ikbd_scale_y = 1;
+std::int32_t g_ikbd_scale_x = 1;
+std::int32_t g_ikbd_mouse_y = 0;
+std::int32_t g_ikbd_mouse_x = 0;
+std::int32_t g_ikbd_joystick_interrogate = 0;
+std::int32_t g_ikbd_joystick_enabled = 1;
+std::int32_t g_ikbd_output_paused = 0;
+
+std::uint8_t g_ikbd_last_joystick = 0;
+MouseReport g_ikbd_last_report = {};
+MouseReport g_mouse_report = {};
+
+namespace {
+
+// The mode words in the order of the snapshot chunk, and the values they
+// hold at power-on (taken before main, after their constant initialisers).
+std::int32_t* const mode_words[] = {
+    &g_ikbd_mouse_absolute, &g_ikbd_y_origin_top, &g_ikbd_mouse_enabled, &g_ikbd_button_action,
+    &g_ikbd_max_y,          &g_ikbd_max_x,        &g_ikbd_keycode_dy,    &g_ikbd_keycode_dx,
+    &g_ikbd_threshold_y,    &g_ikbd_threshold_x,  &g_ikbd_scale_y,       &g_ikbd_scale_x,
+    &g_ikbd_mouse_y,        &g_ikbd_mouse_x,      &g_ikbd_joystick_interrogate,
+    &g_ikbd_joystick_enabled, &g_ikbd_output_paused,
+};
+constexpr std::size_t mode_word_count = std::size(mode_words);
+
+const std::array<std::int32_t, mode_word_count> power_on_modes = [] {
+    std::array<std::int32_t, mode_word_count> values{};
+    for (std::size_t i = 0; i < mode_word_count; ++i)
+        values[i] = *mode_words[i];
+    return values;
+}();
+
+constexpr std::int32_t chunk_version = 1;
+
+// A host movement that does not fit the signed bytes of one relative packet
+// goes as several packets, so that the pointer moves the whole way in the
+// right direction. Beyond this many (more than the queue sends in a frame)
+// the rest of the movement is dropped.
+constexpr int max_split_packets = 8;
+
+// The host keys that drive joystick 1 while "bArrowForJoystick" is set, and
+// the joystick bit of each.
+struct JoystickKey {
+    int code;
+    std::uint8_t bit;
+};
+constexpr JoystickKey joystick_keys[] = {
+    {key_up, 0x01}, {key_down, 0x02}, {key_left, 0x04}, {key_right, 0x08}, {key_left_control, 0x80},
+};
+
+bool down(const std::uint8_t* key_state, int code) { return (key_state[code] & 0x80) != 0; }
+
+// Joystick 1: bit 0 up, bit 1 down, bit 2 left, bit 3 right, bit 7 fire.
+std::uint8_t joystick_1_byte()
+{
+    std::uint8_t bits = input_joystick_bits();
+    if (bArrowForJoystick)
+        for (const JoystickKey& k : joystick_keys)
+            if (down(g_key_state, k.code))
+                bits |= k.bit;
+    return bits;
+}
+
+bool joystick_keys_changed()
+{
+    for (const JoystickKey& k : joystick_keys)
+        if (down(g_key_state, k.code) != down(g_previous_key_state, k.code))
+            return true;
+    return false;
+}
+
+std::uint8_t bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
+
+std::int32_t clamp_to(std::int64_t value, std::int32_t limit)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(value, 0), limit));
+}
+
+void scan_keys()
+{
+    for (int code = 0; code < 256; ++code) {
+        const std::int32_t s = g_key_map[code];
+        if (s == 0)
+            continue;
+        const bool now = down(g_key_state, code);
+        if (now && !down(g_previous_key_state, code))
+            ikbd_push_byte(static_cast<std::uint8_t>(s));
+        else if (!now && down(g_previous_key_state, code))
+            ikbd_push_byte(static_cast<std::uint8_t>(s | 0x80));
+    }
+}
+
+void scan_joystick()
+{
+    const std::uint8_t j = input_joystick_bits();
+    bool changed = j != g_ikbd_last_joystick;
+    g_ikbd_last_joystick = j;
+    if (bArrowForJoystick && joystick_keys_changed())
+        changed = true;
+    if (!g_ikbd_joystick_interrogate && g_ikbd_joystick_enabled && changed) {
+        ikbd_push_byte(0xFF);
+        ikbd_push_byte(joystick_1_byte());
+    }
+}
+
+void scan_mouse()
+{
+    input_poll_mouse(&g_mouse_report);
+    const MouseReport& m = g_mouse_report;
+    g_ikbd_mouse_x = clamp_to(std::int64_t{g_ikbd_mouse_x} + m.dx, g_ikbd_max_x);
+    g_ikbd_mouse_y = clamp_to(std::int64_t{g_ikbd_mouse_y} + m.dy, g_ikbd_max_y);
+    if (!g_ikbd_mouse_enabled || g_ikbd_mouse_absolute ||
+        (m.dx == 0 && m.dy == 0 && !m.left_changed && !m.right_changed))
+        return;
+    const std::uint8_t header = static_cast<std::uint8_t>(0xF8 | (m.left ? 2 : 0) | (m.right ? 1 : 0));
+    std::int64_t rest_x = m.dx;
+    std::int64_t rest_y = m.dy;
+    for (int packet = 0; packet < max_split_packets; ++packet) {
+        const std::int64_t step_x = std::clamp<std::int64_t>(rest_x, -128, 127);
+        const std::int64_t step_y = std::clamp<std::int64_t>(rest_y, -128, 127);
+        ikbd_push_byte(header);
+        ikbd_push_byte(static_cast<std::uint8_t>(step_x));
+        ikbd_push_byte(static_cast<std::uint8_t>(step_y));
+        rest_x -= step_x;
+        rest_y -= step_y;
+        if (rest_x == 0 && rest_y == 0)
+            break;
+    }
+}
+
+// The commands. A handler with parameters asks `parameter` whether the byte
+// it got is one: at the command byte it sets the count and answers false;
+// at a parameter it counts down and answers true, g_ikbd_bytes_pending then
+// numbering the parameters from the last (0) up.
+bool parameter(std::int32_t count)
+{
+    if (g_ikbd_bytes_pending > 0) {
+        --g_ikbd_bytes_pending;
+        return true;
+    }
+    g_ikbd_bytes_pending = count;
+    return false;
+}
+
+void set_high(std::int32_t& word, std::uint8_t b) { word = (word & ~0xFF00) | b << 8; }
+void set_low(std::int32_t& word, std::uint8_t b) { word = (word & ~0xFF) | b; }
+
+// A command the processor does not know, or one whose answer it does not
+// give (the status inquiries $87-$9A among them): no answer, no parameters.
+void no_op(std::uint8_t) {}
+
+void command_reset(std::uint8_t)
+{
+    if (parameter(1))
+        ikbd_reset();
+}
+
+void command_button_action(std::uint8_t b)
+{
+    if (parameter(1))
+        g_ikbd_button_action = b;
+    else
+        g_ikbd_mouse_enabled = 1;
+}
+
+void command_relative_mouse(std::uint8_t)
+{
+    g_ikbd_mouse_absolute = 0;
+    g_ikbd_mouse_enabled = 1;
+}
+
+void command_absolute_mouse(std::uint8_t b)
+{
+    if (!parameter(4)) {
+        g_ikbd_mouse_absolute = 1;
+        return;
+    }
+    switch (g_ikbd_bytes_pending) {
+    case 3: set_high(g_ikbd_max_x, b); break;
+    case 2: set_low(g_ikbd_max_x, b); break;
+    case 1: set_high(g_ikbd_max_y, b); break;
+    default: set_low(g_ikbd_max_y, b); break;
+    }
+}
+
+// Two parameters, X then Y, into the low bytes of a pair of mode words.
+template <std::int32_t& X, std::int32_t& Y>
+void command_xy(std::uint8_t b)
+{
+    if (parameter(2))
+        set_low(g_ikbd_bytes_pending == 1 ? X : Y, b);
+}
+
+void command_keycode_mouse(std::uint8_t b)
+{
+    if (g_ikbd_bytes_pending == 0) {
+        g_ikbd_mouse_absolute = 0;
+        g_ikbd_mouse_enabled = 1;
+    }
+    command_xy<g_ikbd_keycode_dx, g_ikbd_keycode_dy>(b);
+}
+
+void command_interrogate_mouse(std::uint8_t) { ikbd_report_mouse_position(); }
+
+void command_load_mouse_position(std::uint8_t b)
+{
+    if (!parameter(5))
+        return;
+    switch (g_ikbd_bytes_pending) {
+    case 3: set_high(g_ikbd_mouse_x, b); break;
+    case 2: set_low(g_ikbd_mouse_x, b); break;
+    case 1: set_high(g_ikbd_mouse_y, b); break;
+    case 0: set_low(g_ikbd_mouse_y, b); break;
+    default: break; // the first parameter means nothing
+    }
+}
+
+void command_y_origin_bottom(std::uint8_t) { g_ikbd_y_origin_top = 0; }
+void command_y_origin_top(std::uint8_t) { g_ikbd_y_origin_top = 1; }
+void command_disable_mouse(std::uint8_t) { g_ikbd_mouse_enabled = 0; }
+
+void command_joystick_events(std::uint8_t)
+{
+    g_ikbd_joystick_interrogate = 0;
+    g_ikbd_joystick_enabled = 1;
+}
+
+void command_joystick_interrogation(std::uint8_t)
+{
+    g_ikbd_joystick_interrogate = 1;
+    g_ikbd_joystick_enabled = 1;
+}
+
+void command_interrogate_joystick(std::uint8_t)
+{
+    g_ikbd_joystick_enabled = 1;
+    ikbd_report_joystick();
+}
+
+void command_disable_joystick(std::uint8_t) { g_ikbd_joystick_enabled = 0; }
+void command_time_of_day(std::uint8_t) { ikbd_report_time_of_day(); }
+
+struct Command {
+    std::uint8_t code;
+    IkbdCommandHandler handler;
+};
+
+// $11 (resume output) and $13 (pause output) are taken and change nothing.
+constexpr Command commands[] = {
+    {0x03, command_reset},
+    {0x07, command_button_action},
+    {0x08, command_relative_mouse},
+    {0x09, command_absolute_mouse},
+    {0x0A, command_keycode_mouse},
+    {0x0B, command_xy<g_ikbd_threshold_x, g_ikbd_threshold_y>},
+    {0x0C, command_xy<g_ikbd_scale_x, g_ikbd_scale_y>},
+    {0x0D, command_interrogate_mouse},
+    {0x0E, command_load_mouse_position},
+    {0x0F, command_y_origin_bottom},
+    {0x10, command_y_origin_top},
+    {0x12, command_disable_mouse},
+    {0x14, command_joystick_events},
+    {0x15, command_joystick_interrogation},
+    {0x16, command_interrogate_joystick},
+    {0x1A, command_disable_joystick},
+    {0x1C, command_time_of_day},
+    {0x80, command_reset},
+};
+
+} // namespace
+
+constexpr std::array<IkbdCommandHandler, 256> g_ikbd_command_table = [] {
+    std::array<IkbdCommandHandler, 256> table{};
+    table.fill(no_op);
+    for (const Command& c : commands)
+        table[c.code] = c.handler;
+    return table;
+}();
+
+void ikbd_push_byte(std::uint8_t byte)
+{
+    if (g_ikbd_queue_count >= ikbd_queue_size)
+        return;
+    g_ikbd_queue_write = (g_ikbd_queue_write + 1) % ikbd_queue_size;
+    g_ikbd_queue[g_ikbd_queue_write] = byte;
+    ++g_ikbd_queue_count;
+}
+
+bool ikbd_has_byte() { return g_ikbd_queue_count > 0; }
+
+std::uint8_t ikbd_pop_byte()
+{
+    if (g_ikbd_queue_count <= 0)
+        return 0;
+    --g_ikbd_queue_count;
+    g_ikbd_queue_read = (g_ikbd_queue_read + 1) % ikbd_queue_size;
+    return g_ikbd_queue[g_ikbd_queue_read];
+}
+
+void ikbd_scan_input()
+{
+    if (g_run_state != run_running && g_run_state != run_debug)
+        return;
+    input_poll_keyboard();
+    scan_keys();
+    scan_joystick();
+    scan_mouse();
+}
+
+void ikbd_reset()
+{
+    for (std::size_t i = 0; i < mode_word_count; ++i)
+        *mode_words[i] = power_on_modes[i];
+    ikbd_push_byte(0xF0);
+}
+
+void ikbd_report_mouse_position()
+{
+    const MouseReport& now = g_mouse_report;
+    const MouseReport& last = g_ikbd_last_report;
+    std::uint8_t buttons = 0;
+    if (!now.left && last.left)
+        buttons |= 0x08;
+    if (now.left && !last.left)
+        buttons |= 0x04;
+    if (!now.right && last.right)
+        buttons |= 0x02;
+    if (now.right && !last.right)
+        buttons |= 0x01;
+    const std::uint8_t report[] = {0xF7,
+                                   buttons,
+                                   static_cast<std::uint8_t>(g_ikbd_mouse_x >> 8),
+                                   static_cast<std::uint8_t>(g_ikbd_mouse_x),
+                                   static_cast<std::uint8_t>(g_ikbd_mouse_y >> 8),
+                                   static_cast<std::uint8_t>(g_ikbd_mouse_y)};
+    for (const std::uint8_t b : report)
+        ikbd_push_byte(b);
+    g_ikbd_last_report = g_mouse_report;
+}
+
+void ikbd_report_joystick()
+{
+    if (!g_ikbd_joystick_enabled)
+        return;
+    ikbd_push_byte(0xFD);
+    ikbd_push_byte(0x00); // joystick 0 is the mouse port: nothing
+    ikbd_push_byte(joystick_1_byte());
+}
+
+void ikbd_report_time_of_day()
+{
+    using namespace std::chrono;
+    const sys_seconds now = floor<seconds>(system_clock::now());
+    const sys_days today = floor<days>(now);
+    const year_month_day date{today};
+    const hh_mm_ss<seconds> time{now - today};
+    const std::uint8_t report[] = {0xFC,
+                                   bcd(static_cast<int>(date.year()) % 100),
+                                   bcd(static_cast<int>(static_cast<unsigned>(date.month()))),
+                                   bcd(static_cast<int>(static_cast<unsigned>(date.day()))),
+                                   bcd(static_cast<int>(time.hours().count())),
+                                   bcd(static_cast<int>(time.minutes().count())),
+                                   bcd(static_cast<int>(time.seconds().count()))};
+    for (const std::uint8_t b : report)
+        ikbd_push_byte(b);
+}
+
+void ikbd_io_reset() { g_ikbd_mouse_enabled = 1; }
+
+bool ikbd_save_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, chunk_version);
+    for (const std::int32_t* word : mode_words)
+        snapshot_write_int(file, *word);
+    return true;
+}
+
+bool ikbd_load_chunk(SnapshotFile& file)
+{
+    snapshot_read_int(file); // the version: every one so far has the same fields
+    std::int32_t words[std::size(mode_words)];
+    for (std::int32_t& word : words)
+        word = snapshot_read_int(file);
+    if (file.failed)
+        return false;
+    for (std::size_t i = 0; i < std::size(mode_words); ++i)
+        *mode_words[i] = words[i];
+    // The limits are 16-bit on the machine; a stored value beyond that would
+    // let the position leave what the reports can carry.
+    g_ikbd_max_x &= 0xFFFF;
+    g_ikbd_max_y &= 0xFFFF;
+    g_ikbd_queue_read = 0;
+    g_ikbd_queue_write = 0;
+    g_ikbd_queue_count = 0;
+    return true;
+}

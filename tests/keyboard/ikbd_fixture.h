@@ -1,0 +1,70 @@
+// The keyboard processor as a running machine's has it after power-on: the
+// headless host's input set up and nothing held, the machine running, an
+// empty queue; and the ways the tests talk to it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/shell.h"
+#include "host/headless/headless.h"
+#include "host/host.h"
+#include "host/key_map.h"
+#include "machine/acia.h"
+#include "machine/ikbd.h"
+#include "tests/keyboard/behaviour_name.h"
+
+class IkbdTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bArrowForJoystick = 1;
+        bUseJoystick = 0;
+        headless_reset();
+        ASSERT_TRUE(input_init());
+        input_acquire();
+        ikbd_reset();
+        g_ikbd_queue_read = g_ikbd_queue_write = g_ikbd_queue_count = 0;
+        g_ikbd_command = 0;
+        g_ikbd_bytes_pending = 0;
+        g_ikbd_last_joystick = 0;
+        g_ikbd_last_report = {};
+        g_mouse_report = {};
+        g_joystick_bits = 0;
+        g_run_state = run_running;
+    }
+
+    void TearDown() override
+    {
+        g_run_state = run_none;
+        bArrowForJoystick = 1;
+        bUseJoystick = 0;
+        input_fill_key_map();
+        headless_reset();
+    }
+
+    // Bytes the 68000 writes to $FFFC02.
+    static void send(const std::vector<std::uint8_t>& bytes)
+    {
+        for (const std::uint8_t b : bytes)
+            acia_write_keyboard_data(0xFFFC02, b, nullptr, 0);
+    }
+
+    // Everything waiting in the queue, in order.
+    static std::vector<std::uint8_t> drain()
+    {
+        std::vector<std::uint8_t> bytes;
+        while (ikbd_has_byte())
+            bytes.push_back(ikbd_pop_byte());
+        return bytes;
+    }
+};
+
+// A table of cases as a parameterised test: each case on a fresh fixture,
+// named by the behaviour it shows.
+template <typename Case>
+class IkbdCases : public IkbdTest, public ::testing::WithParamInterface<Case> {};

@@ -1,0 +1,168 @@
+// korvo_headless as a user of the tools runs it: EmuTOS starts on the
+// machine, a crash is reported and survived, and bad arguments end the run
+// with a message before anything is written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "m68k/crash.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Each test runs in a folder of its own, which it inspects afterwards.
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::temp_directory_path() / (std::string("korvo_headless_") + test->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Result run(const std::string& arguments) const
+    {
+        const std::string command = "cd '" + folder_.string() + "' && '" KORVO_HEADLESS "' " + arguments +
+                                    " >stdout.txt 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("stdout.txt"), read("stderr.txt")};
+        fs::remove(folder_ / "stdout.txt");
+        fs::remove(folder_ / "stderr.txt");
+        return r;
+    }
+
+    std::string read(const char* name) const
+    {
+        std::ifstream file(folder_ / name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder_))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    static std::uint32_t long_at(const std::string& ram, std::size_t address)
+    {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(ram[address])) << 24 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(ram[address + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(ram[address + 2])) << 8 |
+               static_cast<std::uint8_t>(ram[address + 3]);
+    }
+
+    static bool have_rom() { return fs::exists(KORVO_ETOS_ROM); }
+
+    fs::path folder_;
+};
+
+TEST_F(Headless, EmuTosRunsItsVblAndItsTwoHundredHertzClock)
+{
+    if (!have_rom())
+        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    const std::string rom = std::string("--rom '") + KORVO_ETOS_ROM + "'";
+    Result a = run(rom + " --frames 300 --ram-out early.bin --fps");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err, "") << "no crash";
+    EXPECT_NE(a.out.find("frames per second: "), std::string::npos) << a.out;
+    Result b = run(rom + " --frames 600 --ram-out late.bin");
+    ASSERT_EQ(b.status, 0) << b.err;
+
+    const std::string early = read("early.bin");
+    const std::string late = read("late.bin");
+    ASSERT_EQ(early.size(), 2u * 1024 * 1024) << "the default RAM size, 2 MB";
+    ASSERT_EQ(late.size(), early.size());
+    const std::int64_t vbclock = static_cast<std::int64_t>(long_at(late, 0x462)) - long_at(early, 0x462);
+    const std::int64_t hz_200 = static_cast<std::int64_t>(long_at(late, 0x4BA)) - long_at(early, 0x4BA);
+    EXPECT_NEAR(vbclock, 300, 3) << "_vbclock: one a frame";
+    EXPECT_NEAR(hz_200, 1200, 8) << "_hz_200: 200 Hz from Timer C, four a frame";
+}
+
+TEST_F(Headless, TheRamOutFollowsTheRamOption)
+{
+    if (!have_rom())
+        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --ram 512 --frames 5 --ram-out ram.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("ram.bin").size(), 512u * 1024);
+}
+
+TEST_F(Headless, ACrashIsReportedWithItsFrameAndTheRunGoesOn)
+{
+    {
+        std::ofstream rom(path("crash.img"), std::ios::binary);
+        rom.write(reinterpret_cast<const char*>(k_m68k_crash), k_m68k_crash_size);
+    }
+    Result r = run("--rom crash.img --frames 4 --ram-out ram.bin");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "crash at frame 0\n");
+    EXPECT_EQ(long_at(read("ram.bin"), 0x2000), 0xC0FFEE00u) << "the machine booted again";
+    EXPECT_EQ(read("crashLog.txt").substr(0, 25), "PC: $00500000  SR: $2708\n");
+}
+
+TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
+{
+    {
+        std::ofstream short_file(path("short.img"), std::ios::binary);
+        short_file << "TOS";
+        std::ofstream odd(path("odd.img"), std::ios::binary);
+        const char header[12] = {0x60, 0x2E, 0, 0, 0, 0, 0, 0, 0, (char)0xFC, 0, 1};
+        odd.write(header, sizeof header);
+    }
+    const std::string rom = std::string("--rom '") + KORVO_ETOS_ROM + "'";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "korvo_headless: no ROM given (--rom FILE)\n"},
+        {"--rom missing.img", "korvo_headless: missing.img: cannot be read\n"},
+        {"--rom short.img", "korvo_headless: short.img: is not a TOS image (shorter than its header)\n"},
+        {"--rom odd.img", "korvo_headless: odd.img: is not a TOS image (its base address is odd)\n"},
+        {rom + " --machine tt", "korvo_headless: bad value for --machine: tt\n"},
+        {rom + " --ram 4096", "korvo_headless: bad value for --ram: 4096\n"},
+        {rom + " --frames -3", "korvo_headless: bad value for --frames: -3\n"},
+        {rom + " --frames", "korvo_headless: --frames needs a value\n"},
+        {rom + " --turbo", "korvo_headless: unknown option --turbo\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result r = run("--ram-out ram.bin " + c.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message);
+        const std::vector<std::string> left = entries();
+        EXPECT_EQ(left.size(), 2u) << "only the two images of the test, no folders, no RAM";
+    }
+}
+
+TEST_F(Headless, ARamOutThatCannotBeWrittenIsAnError)
+{
+    if (!have_rom())
+        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 --ram-out no/such/folder/ram.bin");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "korvo_headless: no/such/folder/ram.bin: cannot be created\n");
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The shell around the running machine: the crash log and the reboot after
+// a crash, the run states with their hot keys, the debug run's stops, and
+// the command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "debugger/run_control.h"
+#include "host/host.h"
+#include "host/input.h"
+#include "m68k/census.h"
+#include "m68k/crash.h"
+#include "sound/mixer.h"
+#include "tests/machine/rom_run.h"
+
+namespace {
+
+std::string read_file(const char* path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(Crash, APcOutsideEveryFetchRegionLeavesTheCrashLogAndTheMachineBootsAgain)
+{
+    std::remove("crashLog.txt");
+    RomRun run(std::span(k_m68k_crash, k_m68k_crash_size));
+    const std::int32_t crashes = g_crash_count;
+    run.frames(3);
+    EXPECT_EQ(g_crash_count, crashes + 1);
+    EXPECT_EQ(RomRun::long_at(0x2000), 0xC0FFEE00u) << "the second boot ran";
+    EXPECT_EQ(g_run_state, run_running) << "the run goes on";
+
+    const std::string log = read_file("crashLog.txt");
+    // Everything but the odometer, which says where in the frame it happened.
+    const std::string odometer = "Odometer: $000";
+    const std::size_t at = log.find(odometer);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.substr(0, at), "PC: $00500000  SR: $2708\n"
+                                 "D0: $d0000000  A0: $a0000000\n"
+                                 "D1: $d1111111  A1: $a1111111\n"
+                                 "D2: $d2222222  A2: $a2222222\n"
+                                 "D3: $d3333333  A3: $a3333333\n"
+                                 "D4: $d4444444  A4: $a4444444\n"
+                                 "D5: $d5555555  A5: $a5555555\n"
+                                 "D6: $d6666666  A6: $a6666666\n"
+                                 "D7: $d7777777  A7: $00008000\n"
+                                 "ASP: $5a5a0000\n");
+    EXPECT_EQ(log.substr(at + odometer.size() + 5), "\n$466 = $466c0de5\n") << "after " << log.substr(at, 22);
+}
+
+// The keys as the keyboard processor's input scan leaves them.
+void keys(std::initializer_list<int> down)
+{
+    for (int code = 0; code < 256; ++code)
+        headless_set_key(code, false);
+    for (int code : down)
+        headless_set_key(code, true);
+    input_poll_keyboard();
+}
+
+void pass(int n = 1)
+{
+    for (int i = 0; i < n; ++i)
+        shell_main_loop_pass();
+}
+
+TEST(RunStates, TheHotKeysResetTheMachineAndOpenTheGui)
+{
+    RomRun run(std::span(k_m68k_census, k_m68k_census_size));
+    run.frames(2);
+    EXPECT_TRUE(g_headless_audio_playing);
+    EXPECT_EQ(g_input_acquired, 1);
+
+    g_ram_base[0x3000] = 0x77;
+    keys({key_f11});
+    pass();
+    EXPECT_EQ(g_run_state, run_reset_held) << "F11: a reset, then the machine waits for the key";
+    EXPECT_EQ(RomRun::byte(0x3001), 0x77) << "without Shift the reset is warm";
+    const std::int32_t frame = g_frame_counter;
+    pass(5);
+    EXPECT_EQ(g_run_state, run_reset_held);
+    EXPECT_EQ(g_frame_counter, frame) << "the machine stays frozen while F11 is held";
+    keys({});
+    pass();
+    EXPECT_EQ(g_run_state, run_running);
+    pass();
+    EXPECT_EQ(g_frame_counter, frame + 1);
+
+    keys({key_right_shift, key_f11});
+    pass();
+    EXPECT_EQ(RomRun::byte(0x3001), 0x00) << "Shift+F11 clears RAM";
+    keys({});
+    pass();
+
+    keys({key_f11, key_f12});
+    pass();
+    EXPECT_EQ(g_run_state, run_reset_held) << "F11 wins over F12";
+    keys({});
+    pass(2);
+
+    g_page_to_open = page_options;
+    keys({key_f12});
+    pass();
+    EXPECT_EQ(g_run_state, run_gui);
+    EXPECT_FALSE(g_headless_audio_playing) << "leaving the machine stops the sound";
+    EXPECT_EQ(g_input_acquired, 0);
+    pass();
+    EXPECT_EQ(g_headless_page, page_options) << "the GUI opens its page on entering the state";
+    const std::int32_t shown = g_headless_pages_shown;
+    pass(3);
+    EXPECT_EQ(g_headless_pages_shown, shown) << "once";
+    g_page_to_open = page_disk_browser;
+}
+
+class DebugRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        run_.frames(2);
+        idle_pc_ = g_cpu_context.pc; // the census idles stopped in its STOP loop
+        g_breakpoint_count = 0;
+        g_run_to_address = 0xFFFFFFFF;
+        g_cycle_target = -1;
+        std::fill(std::begin(g_irq_break_flags), std::end(g_irq_break_flags), 0);
+        keys({});
+    }
+    void TearDown() override
+    {
+        g_breakpoint_count = 0;
+        g_run_to_address = 0xFFFFFFFF;
+        g_cycle_target = -1;
+        std::fill(std::begin(g_irq_break_flags), std::end(g_irq_break_flags), 0);
+    }
+
+    // Passes of the debug run until it stops, at most a frame's worth.
+    static bool runs_until_stopped()
+    {
+        shell_set_run_state(run_debug);
+        for (int i = 0; i < 50000 && g_run_state == run_debug; ++i)
+            pass();
+        return g_run_state == run_gui;
+    }
+
+    RomRun run_{std::span(k_m68k_census, k_m68k_census_size)};
+    std::uint32_t idle_pc_ = 0;
+};
+
+TEST_F(DebugRun, StopsAtABreakpointAndComparesOnlyTheCountedOnes)
+{
+    g_breakpoints[0] = 0x123456;
+    g_breakpoints[1] = idle_pc_;
+    g_breakpoint_count = 1;
+    EXPECT_FALSE(runs_until_stopped()) << "a breakpoint beyond the count is not compared";
+    g_breakpoint_count = 2;
+    EXPECT_TRUE(runs_until_stopped());
+    EXPECT_EQ(g_cpu_context.pc & 0xFFFFFF, idle_pc_);
+    EXPECT_FALSE(g_headless_audio_playing);
+}
+
+TEST_F(DebugRun, StopsAtTheRunToAddress)
+{
+    g_run_to_address = idle_pc_;
+    EXPECT_TRUE(runs_until_stopped());
+    EXPECT_EQ(g_cpu_context.pc, idle_pc_);
+}
+
+TEST_F(DebugRun, StopsOnceTheCycleTargetIsReachedAndClearsIt)
+{
+    g_cycle_target = 0;
+    EXPECT_FALSE(runs_until_stopped()) << "a target of 0 never stops the run";
+    shell_set_run_state(run_gui);
+    run_.frames(1);
+    g_cycle_target = g_cpu_context.odometer + 4000;
+    const std::int32_t target = g_cycle_target;
+    EXPECT_TRUE(runs_until_stopped());
+    EXPECT_EQ(g_cycle_target, -1);
+    EXPECT_GE(g_cpu_context.odometer, target);
+    EXPECT_LT(g_cpu_context.odometer, target + 200);
+}
+
+TEST_F(DebugRun, StopsWhenAnInterruptOfAFlaggedEventIsQueued)
+{
+    g_irq_break_flags[event_vbl] = 1;
+    EXPECT_TRUE(runs_until_stopped());
+    EXPECT_EQ(g_last_event, event_vbl);
+    EXPECT_NE(g_cpu_context.pc, idle_pc_) << "the interrupt was taken: the CPU is in the VBL handler";
+}
+
+TEST_F(DebugRun, F12StopsItAndF11ResetsAndWaitsForTheKey)
+{
+    shell_set_run_state(run_debug);
+    pass(10);
+    keys({key_f12});
+    pass();
+    EXPECT_EQ(g_run_state, run_gui);
+
+    keys({});
+    shell_set_run_state(run_debug);
+    pass();
+    keys({key_f11});
+    pass();
+    EXPECT_EQ(g_run_state, run_debug_reset_held);
+    EXPECT_FALSE(g_headless_audio_playing);
+    pass(3);
+    EXPECT_EQ(g_run_state, run_debug_reset_held);
+    keys({});
+    pass();
+    EXPECT_EQ(g_run_state, run_debug);
+    EXPECT_TRUE(g_headless_audio_playing);
+}
+
+TEST(CommandLine, OnlyTheWholeTokenDebugOffersTheDebugger)
+{
+    struct Case {
+        const char* line;
+        bool debug;
+    };
+    const Case cases[] = {
+        {"-debug", true},      {"a -debug b", true},  {"  -debug  ", true}, {"", false},
+        {"-debugx", false},    {"x-debug", false},    {"-DEBUG", false},    {"a\t-debug", false},
+        {"-debug\tb", false},  {"-deb ug", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        g_debug_mode = 0;
+        shell_parse_command_line(c.line);
+        EXPECT_EQ(g_debug_mode != 0, c.debug);
+    }
+    g_debug_mode = 0;
+}
+
+} // namespace
+
+namespace {
+
+ShellSession quiet_session()
+{
+    ShellSession session;
+    session.keep_default_snapshot = false;
+    session.save_settings = false;
+    return session;
+}
+
+TEST(Startup, ASecondCopySaysSoAndEndsWith0)
+{
+    headless_reset();
+    g_headless_other_instance = true;
+    int exit_code = -5;
+    EXPECT_FALSE(shell_startup("", quiet_session(), &exit_code));
+    EXPECT_EQ(exit_code, 0);
+    ASSERT_EQ(g_headless_messages.size(), 1u);
+    EXPECT_EQ(g_headless_messages[0].text, "Korvo is already running!");
+    EXPECT_EQ(g_headless_messages[0].caption, "Already Running...");
+    headless_reset();
+}
+
+TEST(Startup, TheFullScreenQuestionsAnswerReplacesTheSetting)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        headless_reset();
+        g_headless_answer_yes = yes;
+        ShellSession session = quiet_session();
+        session.override_settings = [] { bAskFullscreen = 1; };
+        int exit_code = 0;
+        ASSERT_TRUE(shell_startup("", session, &exit_code));
+        ASSERT_EQ(g_headless_messages.size(), 1u);
+        EXPECT_EQ(g_headless_messages[0].text, "Do you want to run Korvo in fullscreen ?");
+        EXPECT_EQ(g_headless_messages[0].caption, "Korvo v1.40b");
+        EXPECT_EQ(bFullscreen, yes ? 1 : 0);
+        EXPECT_EQ(g_run_state, run_gui) << "no default snapshot: the GUI opens";
+        shell_shutdown();
+    }
+    bFullscreen = 0;
+    headless_reset();
+}
+
+TEST(SoundScope, DrawsTheFramesOutputOverThePictureFromEightSamples)
+{
+    std::vector<std::uint16_t> surface(800 * 600, 0);
+    for (int i = 0; i < 882; ++i)
+        g_output_samples[i] = 0x4000; // a high byte of 64
+    sched_draw_sound_scope(surface.data(), 1600, 7);
+    EXPECT_EQ(std::count(surface.begin(), surface.end(), 0), 800 * 600) << "fewer than 8 samples draw nothing";
+    sched_draw_sound_scope(surface.data(), 1600, 882);
+    const auto at = [&](int line, int x) { return surface[line * 800 + x]; };
+    for (int x : {0, 1, 400, 799}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(at(298, x), 0xFF00) << "the zero line";
+        EXPECT_EQ(at(44 + 2 * (127 - 64), x), 0xFFFF) << "the samples, 2:1";
+        EXPECT_EQ(at(44 + 2 * (127 - 64) + 1, x), 0);
+    }
+    std::fill(g_output_samples, g_output_samples + 882, std::int16_t{0});
+}
+
+} // namespace

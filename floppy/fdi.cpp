@@ -18,6 +18,7 @@ constexpr std::uint8_t largest_size_code = 6;
 
 const char* const end_not_found = "ERROR: End track command (FF) not found in FDI file";
 const char* const record_error = "FDI Track data decoding error";
+const char* const too_large = "ERROR: Sector larger than 8 KB in FDI file !";
 
 // Appends the records of one track to the output block, which holds twice
 // the file's size.
@@ -32,7 +33,7 @@ public:
     const char* id(std::uint8_t track, std::uint8_t side, std::uint8_t sector, std::uint8_t size_code)
     {
         if (size_code > largest_size_code)
-            return "ERROR: Sector larger than 8 KB in FDI file !";
+            return too_large;
         const std::uint8_t record[5] = {disk_record_id, track, side, sector, size_code};
         if (!put(record, sizeof record))
             return "ERROR: FDI file decodes to more records than expected.";
@@ -86,8 +87,9 @@ const char* plain_track(RecordWriter& out, const std::uint8_t* p, std::size_t si
     return nullptr;
 }
 
-// A type $E2 track: MFM commands up to the end command $FF, each with the
-// operands it names, all inside the track's data.
+// A type $E2 track: MFM commands up to the end command $FF. A command's
+// operands are a few fixed bytes, then the bytes that they count (track
+// data to pass over, or a sector's data), all inside the track's data.
 const char* mfm_track(RecordWriter& out, const std::uint8_t* p, std::size_t size, std::uint8_t cylinder,
                       std::uint8_t head)
 {
@@ -95,100 +97,56 @@ const char* mfm_track(RecordWriter& out, const std::uint8_t* p, std::size_t size
     if (size == 0 || *p++ != 0)
         return "Only MFM Track encoding supported.";
     const std::size_t first = out.position();
-    const auto left = [&] { return static_cast<std::size_t>(end - p); };
     while (p < end) {
         const std::uint8_t command = *p++;
-        const char* e = nullptr;
+        std::size_t fixed = 0;   // operand bytes of fixed size
+        std::size_t counted = 0; // the bytes they count
+        std::size_t crc = 0;
+        bool id = false, sector = false;
         switch (command) {
         case 0x08:
-        case 0x09: // two bytes of track data
-            if (left() < 2)
-                return end_not_found;
-            p += 2;
-            break;
+        case 0x09: fixed = 2; break;                   // two bytes of track data
         case 0x0A:
-        case 0x0C: { // n bits of track data
-            if (left() < 2)
-                return end_not_found;
-            const std::size_t n = (be16(p) + 7) / 8;
-            if (left() - 2 < n)
-                return end_not_found;
-            p += 2 + n;
-            break;
-        }
-        case 0x0B:
-        case 0x0D:
-            return "ERROR: Unsupported command byte in FDI file !";
+        case 0x0C: fixed = 2; break;                   // n bits of track data
         case 0x13:
-        case 0x14: // ID field
-            if (left() < 4)
-                return end_not_found;
-            e = out.id(p[0], p[1], p[2], p[3]);
-            p += 4;
-            break;
+        case 0x14: fixed = 4, id = true; break;        // ID field
         case 0x15:
-        case 0x16: // ID field of this track with a 512-byte sector
-            if (left() < 1)
-                return end_not_found;
-            e = out.id(cylinder, head, p[0], 2);
-            p += 1;
-            break;
+        case 0x16: fixed = 1, id = true; break;        // ID field of this track, 512 bytes
+        case 0x19: counted = 512, sector = true; break; // 512 bytes of sector data
+        case 0x1B: crc = 2; [[fallthrough]];           // with its two CRC bytes
+        case 0x1A: fixed = 1, sector = true; break;    // sector data of a given size
+        case 0x1C: fixed = 4, id = sector = true; break; // ID field and its sector data
+        case 0x1D: fixed = 1, counted = 512, id = sector = true; break;
+        case 0x0B:
+        case 0x0D: return "ERROR: Unsupported command byte in FDI file !";
         case 0x17:
-        case 0x18:
-            return "CRC error in sector !";
-        case 0x19: // 512 bytes of sector data
-            if (left() < 512)
-                return end_not_found;
-            e = out.data(p, 512);
-            p += 512;
-            break;
-        case 0x1A:
-        case 0x1B: { // sector data of a given size, $1B with its two CRC bytes
-            if (left() < 1)
-                return end_not_found;
-            const std::uint8_t code = p[0];
-            if (code > largest_size_code)
-                return "ERROR: Sector larger than 8 KB in FDI file !";
-            const std::size_t n = std::size_t{128} << code;
-            const std::size_t crc = command == 0x1B ? 2 : 0;
-            if (left() - 1 < n + crc)
-                return end_not_found;
-            e = out.data(p + 1, n);
-            p += 1 + n + crc;
-            break;
-        }
-        case 0x1C: { // ID field and its sector data
-            if (left() < 4)
-                return end_not_found;
-            const std::uint8_t code = p[3];
-            if (code > largest_size_code)
-                return "ERROR: Sector larger than 8 KB in FDI file !";
-            const std::size_t n = std::size_t{128} << code;
-            if (left() - 4 < n)
-                return end_not_found;
-            e = out.id(p[0], p[1], p[2], code);
-            if (!e)
-                e = out.data(p + 4, n);
-            p += 4 + n;
-            break;
-        }
-        case 0x1D: // ID field of this track and its 512 bytes
-            if (left() < 513)
-                return end_not_found;
-            e = out.id(cylinder, head, p[0], 2);
-            if (!e)
-                e = out.data(p + 1, 512);
-            p += 513;
-            break;
-        case 0xFF:
-            return out.position() == first ? end_not_found : nullptr;
+        case 0x18: return "CRC error in sector !";
+        case 0xFF: return out.position() == first ? end_not_found : nullptr;
         default:
             if (command >= 0x20)
                 return "ERROR: Unknown command byte in FDI file !";
-            break; // $00-$07, $0E-$12, $1E, $1F: nothing to read
+            continue; // $00-$07, $0E-$12, $1E, $1F: nothing to read
         }
+        if (static_cast<std::size_t>(end - p) < fixed)
+            return end_not_found;
+        if (command == 0x0A || command == 0x0C)
+            counted = (be16(p) + 7) / 8;
+        if (command == 0x1A || command == 0x1B || command == 0x1C) {
+            const std::uint8_t code = p[fixed - 1];
+            if (code > largest_size_code)
+                return too_large;
+            counted = std::size_t{128} << code;
+        }
+        if (static_cast<std::size_t>(end - p) - fixed < counted + crc)
+            return end_not_found;
+        const char* e = nullptr;
+        if (id)
+            e = fixed == 4 ? out.id(p[0], p[1], p[2], p[3]) : out.id(cylinder, head, p[0], 2);
+        if (!e && sector)
+            e = out.data(p + fixed, counted);
         if (e)
             return e;
+        p += fixed + counted + crc;
     }
     return end_not_found;
 }

@@ -1,8 +1,12 @@
 #include "tests/floppy/disk_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include "app/settings.h"
+#include "app/shell_memory.h"
+#include "cpu/memory.h"
+#include "floppy/disk.h"
+#include "floppy/fdc.h"
 
 namespace fixture {
 
@@ -190,6 +194,29 @@ TempFolder::~TempFolder()
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+void DriveTest::SetUp()
+{
+    shell_free_memory();
+    ASSERT_TRUE(shell_allocate_memory());
+    std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);
+    shell_build_memory_map();
+    ASSERT_TRUE(settings_apply_ram_size(1));
+    g_fdc = FdcState{};
+    eject_unchanged();
+}
+
+void DriveTest::TearDown()
+{
+    eject_unchanged();
+    shell_free_memory();
+}
+
+void DriveTest::eject_unchanged()
+{
+    g_drive_a.modified = false;
+    disk_eject(g_drive_a);
 }
 
 } // namespace fixture

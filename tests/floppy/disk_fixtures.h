@@ -4,6 +4,8 @@
 // what the emulator writes back; and a folder of its own for each test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -65,6 +67,17 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The machine's memory as start-up makes it (1 MB of RAM, cleared), the
+// controller at its program-start state and drive A empty; at the end the
+// drive is emptied without writing anything back.
+class DriveTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Empties drive A, its changes dropped.
+    static void eject_unchanged();
 };
 
 } // namespace fixture

@@ -53,31 +53,8 @@ Bytes with_size(Bytes b, std::size_t size)
     return b;
 }
 
-class Disk : public ::testing::Test {
+class Disk : public DriveTest {
 protected:
-    void SetUp() override
-    {
-        shell_free_memory();
-        ASSERT_TRUE(shell_allocate_memory());
-        std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);
-        shell_build_memory_map();
-        ASSERT_TRUE(settings_apply_ram_size(1));
-        g_fdc = FdcState{};
-        eject_unchanged();
-    }
-
-    void TearDown() override
-    {
-        eject_unchanged();
-        shell_free_memory();
-    }
-
-    static void eject_unchanged()
-    {
-        g_drive_a.modified = false;
-        disk_eject(g_drive_a);
-    }
-
     std::string file(const std::string& name, const Bytes& bytes)
     {
         const std::string path = folder.file(name);

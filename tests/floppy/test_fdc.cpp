@@ -68,15 +68,11 @@ Bytes image_sector(const Bytes& flat, int t, int h, int s)
 
 const Bytes k_flat = st_image(k_geometry);
 
-class Controller : public ::testing::Test {
+class Controller : public DriveTest {
 protected:
     void SetUp() override
     {
-        shell_free_memory();
-        ASSERT_TRUE(shell_allocate_memory());
-        std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);
-        shell_build_memory_map();
-        ASSERT_TRUE(settings_apply_ram_size(1));
+        DriveTest::SetUp();
         headless_reset();
         g_cpu_context.odometer = 0;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
@@ -88,7 +84,6 @@ protected:
         g_mfp_regs.fill(0);
         g_mfp_regs[mfp_ierb] = 0x80; // channel 7 enabled and masked: its interrupts wait in IPRB
         g_psg_regs[14] = k_side_0;
-        g_fdc = FdcState{};
         g_pending_dma_address = -1;
         g_fdc_selection = 0;
         g_dma_not_floppy = 0;
@@ -101,11 +96,9 @@ protected:
 
     void TearDown() override
     {
-        g_drive_a.modified = false;
-        disk_eject(g_drive_a);
         FastDisk = 0;
         FloppyAProtected = 0;
-        shell_free_memory();
+        DriveTest::TearDown();
     }
 
 public:

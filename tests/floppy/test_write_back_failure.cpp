@@ -64,23 +64,8 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-class WriteBack : public ::testing::Test {
+class WriteBack : public DriveTest {
 protected:
-    void SetUp() override
-    {
-        shell_free_memory();
-        ASSERT_TRUE(shell_allocate_memory());
-        std::memset(g_memory_block->ram, 0x3C, sizeof g_memory_block->ram);
-        shell_build_memory_map();
-        ASSERT_TRUE(settings_apply_ram_size(1));
-        g_fdc = FdcState{};
-    }
-    void TearDown() override
-    {
-        g_drive_a.modified = false;
-        disk_eject(g_drive_a);
-        shell_free_memory();
-    }
     TempFolder folder{"write_back"};
 };
 

@@ -47,6 +47,9 @@ extern std::int32_t g_dma_not_floppy;
 extern const IoPageHandlers g_dma_io;
 
 // $FF8604 (word): the register that the DMA mode selected, read or written.
+// While the mode selects no floppy register a written word instead clears
+// the RAM that the sector count covers from the DMA address on (never below
+// address 8, never past the end of RAM).
 std::uint32_t fdc_read_register(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 void fdc_write_register(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 // $FF8606 (word): reads $FFFF; a write is the DMA mode.

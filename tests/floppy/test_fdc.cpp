@@ -222,6 +222,7 @@ TEST_P(ControllerCommands, StatusTrackInterruptAndTransfer)
 {
     const CommandCase& c = GetParam();
     c.prepare(*this);
+    const std::uint32_t count = get(select_count);
     const std::uint32_t mode = c.command >> 16 ? c.command >> 16 : select_command;
     g_mfp_regs[mfp_gpip] = 0x00; // the line asserted by an earlier command
     const std::int64_t t = command(c.command & 0xFFFF, mode);
@@ -238,6 +239,7 @@ TEST_P(ControllerCommands, StatusTrackInterruptAndTransfer)
     EXPECT_EQ(g_fdc.track, c.track);
     EXPECT_EQ(get(select_sector), static_cast<std::uint32_t>(c.sector));
     EXPECT_EQ(dma_address(), c.dma_address);
+    EXPECT_EQ(get(select_count), count) << "the DMA sector count keeps what was written";
     if (c.check)
         c.check(*this);
 }

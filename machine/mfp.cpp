@@ -81,6 +81,16 @@ void start_c_d(MfpTimer& timer, unsigned value, MfpRegister data, std::int32_t t
     timer.next = t + timer.period;
 }
 
+// Timer C or D runs at its prescaler value while it is enabled and the
+// value is not 0; otherwise it stops.
+void restart_c_d(MfpTimer& timer, bool enabled, unsigned value, MfpRegister data, std::int32_t t)
+{
+    if (enabled && value)
+        start_c_d(timer, value, data, t);
+    else
+        stop(timer);
+}
+
 void restart_timer_a(std::uint8_t control, std::int32_t t)
 {
     if ((reg(mfp_iera) & 0x20) && delay_mode(control))
@@ -236,16 +246,10 @@ void mfp_apply_ierb(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
     const std::uint8_t v = static_cast<std::uint8_t>(value);
     g_mfp_regs[mfp_ierb] = v;
     const std::uint8_t tcdcr = reg(mfp_tcdcr);
-    if ((old ^ v) & 0x10) {
-        stop(g_mfp_timer_d);
-        if ((v & 0x10) && (tcdcr & 7))
-            start_c_d(g_mfp_timer_d, tcdcr & 7, mfp_tddr, t);
-    }
-    if ((old ^ v) & 0x20) {
-        stop(g_mfp_timer_c);
-        if ((v & 0x20) && (tcdcr & 0x70))
-            start_c_d(g_mfp_timer_c, (tcdcr >> 4) & 7, mfp_tcdr, t);
-    }
+    if ((old ^ v) & 0x10)
+        restart_c_d(g_mfp_timer_d, v & 0x10, tcdcr & 7, mfp_tddr, t);
+    if ((old ^ v) & 0x20)
+        restart_c_d(g_mfp_timer_c, v & 0x20, (tcdcr >> 4) & 7, mfp_tcdr, t);
     cpu_release_timeslice();
 }
 
@@ -288,18 +292,10 @@ void mfp_apply_tcdcr(std::uint32_t, std::uint32_t value, const MemoryRegion*, st
     const std::uint8_t old = reg(mfp_tcdcr);
     const std::uint8_t v = static_cast<std::uint8_t>(value);
     g_mfp_regs[mfp_tcdcr] = v;
-    if ((old ^ v) & 0x0F) {
-        if ((v & 7) && (reg(mfp_ierb) & 0x10))
-            start_c_d(g_mfp_timer_d, v & 7, mfp_tddr, t);
-        else
-            stop(g_mfp_timer_d);
-    }
-    if ((old ^ v) & 0xF0) {
-        if ((v & 0x70) && (reg(mfp_ierb) & 0x20))
-            start_c_d(g_mfp_timer_c, (v >> 4) & 7, mfp_tcdr, t);
-        else
-            stop(g_mfp_timer_c);
-    }
+    if ((old ^ v) & 0x0F)
+        restart_c_d(g_mfp_timer_d, reg(mfp_ierb) & 0x10, v & 7, mfp_tddr, t);
+    if ((old ^ v) & 0xF0)
+        restart_c_d(g_mfp_timer_c, reg(mfp_ierb) & 0x20, (v >> 4) & 7, mfp_tcdr, t);
     cpu_release_timeslice();
 }
 

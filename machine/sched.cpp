@@ -447,6 +447,7 @@ void begin_frame()
     g_raster_event_time = 0;
     dmasound_begin_frame();
     std::memcpy(g_screen_shadow, g_ram_base + (g_video_frame_base & 0x3FFFFF), screen_shadow_size);
+    g_screen_shadow_base = g_video_frame_base;
     bus_move_screen_window(g_video_frame_base);
     video_reset_line_windows();
 }

@@ -1,7 +1,11 @@
 #include "machine/shifter.h"
 
+#include <algorithm>
+#include <array>
+
 #include "app/settings.h"
 #include "cpu/memory.h"
+#include "machine/video.h"
 
 constinit IoShadowPage g_shifter_regs = [] {
     IoShadowPage page{};
@@ -17,9 +21,33 @@ constinit IoShadowPage g_shifter_regs = [] {
 
 std::uint32_t g_video_base = 0;
 std::uint32_t g_video_frame_base = 0;
-std::int32_t g_shift_mode = 0;
+
+RasterEvent g_raster_events[raster_event_capacity + 1] = {};
+RasterEvent* g_raster_event_cursor = g_raster_events;
+std::int32_t g_raster_event_time = 0;
+std::int32_t g_display_active = 0;
+std::int32_t g_top_border_open = 0;
+std::int32_t g_bottom_border_open = 0;
+// Every line starts the program with a normal window.
+constinit std::array<LineWindow, frame_lines> g_line_windows = [] {
+    std::array<LineWindow, frame_lines> lines{};
+    lines.fill({96, 416});
+    return lines;
+}();
+std::uint32_t g_video_counter = 0;
 
 namespace {
+
+// Where the counter's walk through the frame stands after the last read.
+std::int32_t g_counter_walk_time = 0x7FFFFFFF;
+std::int32_t g_counter_walk_offset = 0;
+std::int32_t g_counter_walk_line = 0;
+std::int32_t g_counter_first_line = 63;
+std::int32_t g_counter_end_line = 263;
+std::int32_t g_line_windows_fresh = 1;
+
+// The fetch window of a normal line, in cycles of the line.
+constexpr LineWindow normal_window{96, 416};
 
 bool ste() { return Machine & 1; }
 
@@ -33,18 +61,57 @@ void replace_byte(std::uint32_t& target, unsigned shift, std::uint32_t value)
     target = (target & ~(0xFFu << shift)) | (value & 0xFF) << shift;
 }
 
+// The palette entry at a shadow offset as the renderer takes it: the ST word
+// with its two bytes exchanged.
+std::uint32_t host_order_entry(unsigned offset)
+{
+    const unsigned even = offset & 0xFE;
+    return static_cast<std::uint32_t>(g_shifter_regs[even + 1]) << 8 | g_shifter_regs[even];
+}
+
+// Appends a record at the cycle time. The screen window's writes never
+// share a time: a write at or before the list's last time is put 4 cycles
+// after it, and the list's time runs ahead of the CPU's by that much.
+void log_event(std::int32_t cycle_time, std::uint32_t kind, std::uint32_t value, bool screen_write = false)
+{
+    if (g_raster_event_cursor >= g_raster_events + raster_event_capacity)
+        return; // the last record stays free for the end mark
+    std::int32_t delta = cycle_time - g_raster_event_time;
+    if (screen_write && delta <= 0)
+        delta = 4;
+    *g_raster_event_cursor++ = {delta, kind, value};
+    g_raster_event_time += delta;
+}
+
+// The line a border trick edits, or nullptr when the write falls outside
+// the frame's lines (the last instruction of a frame can end past it).
+LineWindow* trick_line(std::int32_t cycle_time)
+{
+    if (cycle_time < 0 || cycle_time >= frame_cycles)
+        return nullptr;
+    return &g_line_windows[cycle_time / line_cycles];
+}
+
+// Line positions of the tricks, in cycles from the start of the line.
+bool one_of(std::int32_t position, std::initializer_list<std::int32_t> positions)
+{
+    return std::find(positions.begin(), positions.end(), position) != positions.end();
+}
+
 void write_base(std::uint32_t address, std::uint32_t value, unsigned shift)
 {
     g_shifter_regs[byte_register(address)] = static_cast<std::uint8_t>(value);
     replace_byte(g_video_base, shift, value);
 }
 
-// The STE's counter writes move the current frame's start; the shadow
-// keeps nothing of them.
-void write_counter(std::uint32_t value, unsigned shift)
+// The STE's counter writes move the current frame's start, and the renderer
+// reads the rest of the frame from there; the shadow keeps nothing of them.
+void write_counter(std::uint32_t value, unsigned shift, std::int32_t cycle_time)
 {
-    if (ste())
-        replace_byte(g_video_frame_base, shift, value);
+    if (!ste())
+        return;
+    replace_byte(g_video_frame_base, shift, value);
+    log_event(cycle_time, raster_video_counter, g_video_frame_base & 0x3FFFFF);
 }
 
 } // namespace
@@ -66,10 +133,18 @@ std::uint32_t shifter_read_ste_word(std::uint32_t address, const MemoryRegion*, 
     return ste() ? io_shadow_word(g_shifter_regs, address) : 0xFFFF;
 }
 
-std::uint32_t shifter_read_counter(std::uint32_t address, const MemoryRegion*, std::int32_t)
+// The middle byte is taken from the counter plus 10, as the shifter's
+// carry between its bytes shows it to the 68000.
+std::uint32_t shifter_read_counter(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
 {
-    const unsigned shift = (0x09 - byte_register(address)) * 4;
-    const std::uint32_t byte = (g_video_frame_base >> shift) & 0xFF;
+    const std::uint32_t counter = video_update_counter(cycle_time);
+    std::uint32_t byte = 0;
+    switch (byte_register(address)) {
+    case 0x05: byte = counter >> 16; break;
+    case 0x07: byte = (counter + 10) >> 8; break;
+    default: byte = counter; break;
+    }
+    byte &= 0xFF;
     return (address & 1) ? byte : 0xFF00 | byte;
 }
 
@@ -89,55 +164,119 @@ void shifter_write_base_low(std::uint32_t address, std::uint32_t value, const Me
         write_base(address, value, 0);
 }
 
-void shifter_write_counter_high(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_write_counter_high(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    write_counter(value, 16);
+    write_counter(value, 16, cycle_time);
 }
 
-void shifter_write_counter_mid(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_write_counter_mid(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    write_counter(value, 8);
+    write_counter(value, 8, cycle_time);
 }
 
-void shifter_write_counter_low(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_write_counter_low(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    write_counter(value, 0);
+    write_counter(value, 0, cycle_time);
 }
 
-// Stored on a plain ST too, which draws no line offset.
-void shifter_write_line_offset(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_write_line_offset(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    g_shifter_regs[0x0F] = static_cast<std::uint8_t>(value);
+    const std::uint8_t byte = static_cast<std::uint8_t>(value);
+    g_shifter_regs[0x0F] = byte;
+    log_event(cycle_time, raster_line_offset | static_cast<std::uint32_t>(byte) << 16, 0);
 }
 
-void shifter_write_sync(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+// A switch to 60 Hz opens the top border in the last cycles of line 33 and
+// the first of line 34, the bottom one around the end of line 262; on line
+// 63 it starts the display. On a displayed line a switch to 0 at the end of
+// the fetch shortens the line by one word, one at position 388 lets the
+// fetch run on into the right border.
+void shifter_write_sync(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
-    g_shifter_regs[0x0A] = static_cast<std::uint8_t>(value & 3);
+    const std::uint32_t v = value & 3;
+    g_shifter_regs[0x0A] = static_cast<std::uint8_t>(v);
+    if (v & 2)
+        return; // 50 Hz
+    if (t >= 0x20B24 && t <= 0x20E60) {
+        g_display_active = 1;
+        g_bottom_border_open = 1;
+    }
+    if (t >= 0x4320 && t <= 0x4410) {
+        g_display_active = 1;
+        g_top_border_open = 1;
+    }
+    if (t / line_cycles == 63)
+        g_display_active = 1;
+    LineWindow* line = trick_line(t);
+    if (g_display_active != 1 || v != 0 || !line)
+        return;
+    const std::int32_t position = t % line_cycles;
+    if (one_of(position, {0x164, 0x174, 0x178, 0x17C, 0x180})) {
+        line->end -= 4;
+        log_event(t, raster_line_short, 0);
+    } else if (position == 0x184) {
+        line->end += 0x58;
+        log_event(t, raster_right_border, 0);
+    }
 }
 
-void shifter_write_resolution(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+// A switch to monochrome near the start of a line opens its left border;
+// one in the middle of the fetch stops the line there. Either is over before
+// the shifter changes its resolution: the register keeps its old value.
+void shifter_write_resolution(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
-    g_shifter_regs[0x60] = static_cast<std::uint8_t>(value & 3);
+    const std::uint32_t v = value & 3;
+    const std::int32_t position = t % line_cycles;
+    const bool left = one_of(position, {0x08, 0x0C, 0x10});
+    const bool stop = one_of(position, {0xA4, 0xA8, 0xAC, 0xB0});
+    if ((v & 2) && (left || stop)) {
+        if (LineWindow* line = trick_line(t)) {
+            if (left) {
+                line->start -= 0x34;
+                log_event(t, raster_left_border, 0);
+            } else {
+                line->end -= 0xD4;
+                log_event(t, raster_line_stop, 0);
+            }
+        }
+        return;
+    }
+    g_shifter_regs[0x60] = static_cast<std::uint8_t>(v);
+    log_event(t, raster_shift_mode, v);
 }
 
-void shifter_write_palette_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_write_palette_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                                std::int32_t cycle_time)
 {
-    g_shifter_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
+    const unsigned offset = address & 0xFF;
+    g_shifter_regs[offset] = static_cast<std::uint8_t>(value);
+    log_event(cycle_time, raster_palette + (offset - 0x40) / 2 * 2, host_order_entry(offset));
 }
 
-void shifter_write_palette_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_write_palette_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                                std::int32_t cycle_time)
 {
-    io_store_shadow_word(g_shifter_regs, address, value);
+    const unsigned offset = address & 0xFE;
+    io_store_shadow_word(g_shifter_regs, offset, value);
+    log_event(cycle_time, raster_palette + (offset - 0x40), host_order_entry(offset));
 }
 
-void shifter_screen_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_screen_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                               std::int32_t cycle_time)
 {
-    g_ram_base[(address & 0x3FFFFF) ^ 1] = static_cast<std::uint8_t>(value);
+    const std::uint32_t a = address & 0x3FFFFF;
+    const std::uint8_t byte = static_cast<std::uint8_t>(value);
+    g_ram_base[a ^ 1] = byte;
+    log_event(cycle_time, raster_screen_byte | static_cast<std::uint32_t>(byte) << 16, a, true);
 }
 
-void shifter_screen_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void shifter_screen_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*,
+                               std::int32_t cycle_time)
 {
-    g_memory_block->ram[(address & 0x3FFFFE) >> 1] = static_cast<std::uint16_t>(value);
+    const std::uint32_t a = address & 0x3FFFFF;
+    const std::uint16_t word = static_cast<std::uint16_t>(value);
+    g_memory_block->ram[a >> 1] = word;
+    log_event(cycle_time, raster_screen_word | static_cast<std::uint32_t>(word) << 16, a, true);
 }
 
 constexpr IoPageHandlers g_shifter_io = [] {
@@ -188,14 +327,58 @@ constexpr IoPageHandlers g_shifter_io = [] {
     return page;
 }();
 
-RasterEvent g_raster_events[raster_event_capacity + 1] = {};
-RasterEvent* g_raster_event_cursor = g_raster_events;
-std::int32_t g_raster_event_time = 0;
-std::int32_t g_display_active = 0;
-std::int32_t g_top_border_open = 0;
-std::int32_t g_bottom_border_open = 0;
+// The counter is taken 20 cycles after the access. Two cycles of a line's
+// fetch window make one byte, and only whole words count. From line 310 on
+// it has reloaded from the base register for the next frame.
+std::uint32_t video_update_counter(std::int32_t cycle_time)
+{
+    constexpr std::int64_t reload_time = 310 * line_cycles;
+    std::int64_t prev = static_cast<std::int64_t>(g_counter_walk_time) + 20;
+    const std::int64_t now = static_cast<std::int64_t>(cycle_time) + 20;
+    if (now <= prev || g_line_windows_fresh) {
+        prev = 0;
+        g_counter_walk_offset = 0;
+        g_counter_walk_line = 0;
+        g_counter_first_line = 63;
+        g_counter_end_line = 263;
+        g_line_windows_fresh = 0;
+    }
+    std::uint32_t base = g_video_frame_base;
+    if (now > prev) {
+        if (g_top_border_open)
+            g_counter_first_line = 34;
+        if (g_bottom_border_open)
+            g_counter_end_line = 310;
+        for (std::int64_t s = prev; s < now;) {
+            const std::int64_t e = std::min(now, (s / line_cycles + 1) * line_cycles);
+            const std::int32_t line = g_counter_walk_line;
+            if (line >= g_counter_first_line && line < g_counter_end_line) {
+                const std::int32_t p0 = static_cast<std::int32_t>(s % line_cycles);
+                std::int32_t p1 = static_cast<std::int32_t>(e % line_cycles);
+                if (p1 == 0)
+                    p1 = line_cycles;
+                const LineWindow& w = g_line_windows[line];
+                if (p1 > w.start && p0 < w.end)
+                    g_counter_walk_offset += ((std::min(p1, w.end) - std::max(p0, w.start)) / 2) & ~1;
+            }
+            if (s >= reload_time) {
+                base = g_video_base;
+                g_counter_walk_offset = 0;
+            }
+            s = e;
+            g_counter_walk_line = static_cast<std::int32_t>(e / line_cycles);
+        }
+    }
+    g_counter_walk_time = cycle_time;
+    g_video_counter = base + static_cast<std::uint32_t>(g_counter_walk_offset);
+    return g_video_counter;
+}
 
-void video_reset_line_windows() {}
+void video_reset_line_windows()
+{
+    g_line_windows.fill(normal_window);
+    g_line_windows_fresh = 1;
+}
 
 void shifter_io_reset()
 {

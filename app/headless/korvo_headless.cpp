@@ -3,8 +3,9 @@
 // headless host, with its options in place of the settings:
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
-//                  [--frames N] [--ram-out FILE] [--input FILE] [--fps]
-//                  [--snapshot-in FILE] [--snapshot-out FILE] [--disk-a FILE]
+//                  [--frames N] [--ram-out FILE] [--screen-out FILE]
+//                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
+//                  [--disk-a FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -33,6 +34,7 @@
 #include "floppy/disk.h"
 #include "host/headless/input_script.h"
 #include "cpu/memory.h"
+#include "host/headless/headless.h"
 #include "machine/sched.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
@@ -79,23 +81,47 @@ bool parse_number(const char* text, long low, long high, long* out)
     return true;
 }
 
-// The emulated RAM in the 68000's byte order.
-bool write_ram(const std::string& path)
+// Writes an output file whole; false after its message.
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         fail(path + ": cannot be created");
         return false;
     }
-    std::vector<std::uint8_t> bytes(g_ram_size);
-    for (std::uint32_t a = 0; a < g_ram_size; ++a)
-        bytes[a] = g_ram_base[a ^ 1];
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         fail(path + ": cannot be written");
         return false;
     }
     return true;
+}
+
+// The emulated RAM in the 68000's byte order.
+bool write_ram(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes(g_ram_size);
+    for (std::uint32_t a = 0; a < g_ram_size; ++a)
+        bytes[a] = g_ram_base[a ^ 1];
+    return write_file(path, bytes);
+}
+
+// The last frame's surface (800 x 600, each emulated line on two host lines)
+// as a binary PPM, each RGB565 component widened to 8 bits by repeating its
+// top bits.
+bool write_screen(const std::string& path)
+{
+    const std::string header =
+        "P6\n" + std::to_string(headless_width) + " " + std::to_string(headless_height) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    bytes.reserve(header.size() + g_headless_surface.size() * 3);
+    for (const std::uint16_t p : g_headless_surface) {
+        const unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+        bytes.push_back(static_cast<std::uint8_t>(r << 3 | r >> 2));
+        bytes.push_back(static_cast<std::uint8_t>(g << 2 | g >> 4));
+        bytes.push_back(static_cast<std::uint8_t>(b << 3 | b >> 2));
+    }
+    return write_file(path, bytes);
 }
 
 // A snapshot loaded as the start-up loads the default one: its picture
@@ -142,6 +168,18 @@ const OptionRow g_option_rows[] = {
      [](const char* v) {
          g_options.ram_out = v;
          g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
+         return true;
+     }},
+    {"--screen-out", true,
+     [](const char* v) {
+         const std::string path = v;
+         // Each emulated line drawn on both of its host lines.
+         g_hooks.after_startup.push_back([] {
+             g_softwareMode = 0;
+             bUseTexture = 0;
+             return true;
+         });
+         g_hooks.after_frames.push_back([path] { return write_screen(path); });
          return true;
      }},
     {"--input", true,

@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/input.h"
 #include "host/key_map.h"
+#include "machine/video.h"
 
 std::vector<std::uint16_t> g_headless_surface(headless_width * headless_height);
 bool g_headless_display_fails = false;
@@ -109,7 +110,13 @@ void gui_show_page(std::int32_t page)
 
 void gui_destroy_windows() { g_headless_page = -1; }
 
-bool display_init() { return true; }
+// The picture is the real one: the colour and plane tables as korvo.exe's
+// display set-up builds them.
+bool display_init()
+{
+    video_init();
+    return true;
+}
 
 std::uint16_t* display_lock_for_drawing(std::int32_t* pitch)
 {

@@ -13,6 +13,7 @@
 #include "machine/blitter.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
+#include "machine/video.h"
 #include "sound/dmasound.h"
 #include "sound/ym2149.h"
 #include "tests/cpu/machine_fixture.h"

@@ -1,12 +1,14 @@
 // korvo_headless as a user of the tools runs it: EmuTOS starts on the
-// machine, a crash is reported and survived, and bad arguments end the run
-// with a message before anything is written.
+// machine and draws its desktop, a crash is reported and survived, and bad
+// arguments end the run with a message before anything is written.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,13 +158,81 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(Headless, ARamOutThatCannotBeWrittenIsAnError)
+// The picture as ImageMagick reads the PPM back: 800 x 600, 8-bit RGB.
+struct Picture {
+    static constexpr int width = 800, height = 600;
+    std::string rgb;
+    std::uint32_t at(int x, int y) const
+    {
+        const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(rgb[i])) << 16 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(rgb[i + 1])) << 8 |
+               static_cast<std::uint8_t>(rgb[i + 2]);
+    }
+    // How often each colour occurs in the rectangle.
+    std::map<std::uint32_t, int> colours(int x0, int y0, int x1, int y1) const
+    {
+        std::map<std::uint32_t, int> count;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                ++count[at(x, y)];
+        return count;
+    }
+};
+
+TEST_F(Headless, EmuTosDrawsItsDesktopInTheActiveAreaWithinUniformBorders)
 {
     if (!have_rom())
         GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
-    Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 --ram-out no/such/folder/ram.bin");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "korvo_headless: no/such/folder/ram.bin: cannot be created\n");
+    Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1500 --screen-out desk.ppm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::copy_file(path("desk.ppm"), fs::path(KORVO_ARTIFACTS) / "emutos_desktop.ppm",
+                  fs::copy_options::overwrite_existing);
+    const std::string info = "cd '" + folder_.string() + "' && identify -format '%m %w %h %z' desk.ppm >info.txt" +
+                             " && convert desk.ppm -depth 8 rgb:desk.rgb";
+    ASSERT_EQ(std::system(info.c_str()), 0);
+    EXPECT_EQ(read("info.txt"), "PPM 800 600 8");
+    const Picture p{read("desk.rgb")};
+    ASSERT_EQ(p.rgb.size(), 3u * Picture::width * Picture::height);
+
+    // The active area is x 80-719, y 84-483; around it colour 0 all over.
+    const std::uint32_t border = p.at(0, 0);
+    for (const auto& [x0, y0, x1, y1] : {std::array{0, 0, 800, 84}, std::array{0, 484, 800, 600},
+                                         std::array{0, 84, 80, 484}, std::array{720, 84, 800, 484}})
+        EXPECT_EQ(p.colours(x0, y0, x1, y1).size(), 1u) << "border " << x0 << "," << y0;
+    EXPECT_EQ(p.colours(0, 484, 800, 600).begin()->first, border);
+
+    // The menu bar: titles in black on colour 0, closed by a black line
+    // across the whole width; under it the desktop's background.
+    int line = -1;
+    for (int y = 86; y < 120 && line < 0; ++y)
+        if (p.colours(80, y, 720, y + 1) == std::map<std::uint32_t, int>{{0x000000, 640}})
+            line = y;
+    ASSERT_GE(line, 0) << "no black line closes the menu bar";
+    const auto bar = p.colours(80, 84, 720, line);
+    EXPECT_EQ(bar.size(), 2u) << "colour 0 and the black of the titles";
+    EXPECT_GT(bar.count(0x000000) ? bar.at(0x000000) : 0, 500) << "the titles Desk, File, View, Options";
+    const auto desk = p.colours(80, line + 2, 720, 484);
+    std::uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : desk)
+        if (colour != border && n > most)
+            background = colour, most = n;
+    EXPECT_GT(most, 640 * (484 - line) * 2 / 5) << "the background pattern fills the desktop";
+    EXPECT_EQ(bar.count(background), 0u) << "the menu bar rows differ from the background rows";
+    EXPECT_GT(desk.size(), 2u) << "icons over the background";
+}
+
+TEST_F(Headless, AnOutputFileThatCannotBeCreatedIsAnError)
+{
+    if (!have_rom())
+        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    for (const char* option : {"--ram-out", "--screen-out"}) {
+        SCOPED_TRACE(option);
+        Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 " + option + " no/such/folder/out.bin");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "korvo_headless: no/such/folder/out.bin: cannot be created\n");
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # korvo.exe starts, opens its main window and runs until the window is
-# closed, then ends with 0. A second copy started meanwhile shows that one
-# already runs and ends with 0 too.
+# closed, then ends with 0, leaving the default snapshot. A second copy
+# started meanwhile shows that one already runs and ends with 0 too.
 set -euo pipefail
+rm -f MemoryShot/DefaultSnapshot.Korvo
 korvo=$1
 post_close=$2
 bench() { "$KORVO_BENCH" "$@"; }
@@ -28,4 +29,6 @@ bench run "$KORVO_BENCH_DIR" -t 60 "$post_close" "Korvo v1.40b" 40 >/dev/null ||
 rc=0
 bench wait "$KORVO_BENCH_DIR" "$first" -t 60 || rc=$?
 [ $rc -eq 0 ] || { echo "korvo.exe ended with $rc"; exit 1; }
+[ -s MemoryShot/DefaultSnapshot.Korvo ] || { echo "no default snapshot was saved at the exit"; exit 1; }
+head -c 4 MemoryShot/DefaultSnapshot.Korvo | grep -q MAIN || { echo "the default snapshot does not start with MAIN"; exit 1; }
 echo "korvo.exe ran until its window closed, and a second copy did not start"

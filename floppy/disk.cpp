@@ -474,12 +474,15 @@ bool disk_save(DiskImage& d)
     // only once every byte is safely out; a file the user made read-only
     // stays as it is.
     const std::string temp = std::string(d.path) + ".tmp";
-    std::FILE* original = std::fopen(d.path, "r+b");
-    if (!original) {
-        report_save_failure(d);
-        return false;
+    std::error_code ec;
+    if (std::filesystem::exists(d.path, ec)) {
+        std::FILE* original = std::fopen(d.path, "r+b");
+        if (!original) {
+            report_save_failure(d);
+            return false;
+        }
+        std::fclose(original);
     }
-    std::fclose(original);
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) {
         report_save_failure(d);
@@ -488,7 +491,6 @@ bool disk_save(DiskImage& d)
     bool ok = write_image(d, file);
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
-    std::error_code ec;
     if (ok) {
         const auto perms = std::filesystem::status(d.path, ec).permissions();
         if (!ec)

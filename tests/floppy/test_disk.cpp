@@ -362,6 +362,20 @@ TEST_F(Disk, AWrittenSectorOfAnStFileIsWrittenBackAtEjectAndNothingElseChanges)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "no temporary file is left";
 }
 
+TEST_F(Disk, AnImageFileRemovedWhileInTheDriveIsWrittenAnewWhenChanged)
+{
+    const Bytes original = st_image(k_double_sided);
+    const std::string path = file("a.st", original);
+    ASSERT_TRUE(disk_insert(g_drive_a, path.c_str()));
+    std::filesystem::remove(path);
+    g_fdc.dma_address = 0x1000;
+    ASSERT_TRUE(disk_write_sector(g_drive_a, 1, 0, 1));
+    EXPECT_TRUE(disk_eject(g_drive_a));
+    Bytes expected = original;
+    std::fill(expected.begin() + 2 * 9 * 512, expected.begin() + 2 * 9 * 512 + 512, 0);
+    EXPECT_EQ(read_file(path), expected);
+}
+
 TEST_F(Disk, AChangedMsaImageIsWrittenBackPackedAndUnpacksToTheChangedSectors)
 {
     const Bytes original = msa_file(st_image(k_double_sided), k_double_sided, true);

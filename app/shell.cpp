@@ -76,6 +76,7 @@ void register_chunks()
     chunk_register("MFP!", mfp_load_chunk, mfp_save_chunk);
     chunk_register("IT! ", sched_load_chunk, sched_save_chunk);
     chunk_register("FDC!", fdc_load_chunk, fdc_save_chunk);
+    chunk_register("SHFT", shifter_load_chunk, shifter_save_chunk);
     chunk_register("KEYB", ikbd_load_chunk, ikbd_save_chunk);
     chunk_register("RAM!", machine_load_ram_chunk, machine_save_ram_chunk);
 }

@@ -122,5 +122,8 @@ bool machine_load_ram_chunk(SnapshotFile& file)
         return false;
     RAMSize = code;
     settings_apply_ram_size(code);
-    return snapshot_read_block(file, g_ram_base, g_ram_size);
+    if (!snapshot_read_block(file, g_ram_base, g_ram_size))
+        return false;
+    sched_copy_screen(); // the frame that comes next starts from this RAM
+    return true;
 }

@@ -446,9 +446,7 @@ void begin_frame()
     g_line_counter = 0;
     g_raster_event_time = 0;
     dmasound_begin_frame();
-    std::memcpy(g_screen_shadow, g_ram_base + (g_video_frame_base & 0x3FFFFF), screen_shadow_size);
-    g_screen_shadow_base = g_video_frame_base;
-    bus_move_screen_window(g_video_frame_base);
+    sched_copy_screen();
     video_reset_line_windows();
 }
 
@@ -481,6 +479,13 @@ void frame_end()
 }
 
 } // namespace
+
+void sched_copy_screen()
+{
+    std::memcpy(g_screen_shadow, g_ram_base + (g_video_frame_base & 0x3FFFFF), screen_shadow_size);
+    g_screen_shadow_base = g_video_frame_base;
+    bus_move_screen_window(g_video_frame_base);
+}
 
 void machine_reset(bool cold)
 {

@@ -48,6 +48,11 @@ extern std::uint8_t g_interlace_field;
 // or negative when that event is already past.
 std::int32_t sched_next_event();
 
+// The frame's copy of screen memory, from the frame's video address, and the
+// screen window that watches the 68000's writes there: taken at every frame
+// start, and again when a snapshot has brought RAM back.
+void sched_copy_screen();
+
 // Resets the machine: the CPU and the chips; cold also clears RAM from
 // address 8 to the end of the 4 MB area. The event times, the odometer and
 // the frame counter stay.

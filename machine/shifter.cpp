@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "cpu/memory.h"
 #include "machine/video.h"
+#include "media/snapshot.h"
 
 constinit IoShadowPage g_shifter_regs = [] {
     IoShadowPage page{};
@@ -387,4 +388,42 @@ void shifter_io_reset()
     g_shifter_regs[0x60] = 0;
     g_shifter_regs[0x0F] = 0;
     g_shift_mode = 0;
+}
+
+bool shifter_save_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, 2);
+    snapshot_write_int(file, static_cast<std::int32_t>(g_video_frame_base));
+    snapshot_write_int(file, static_cast<std::int32_t>(g_video_base));
+    for (const std::uint32_t pair : g_host_palette)
+        snapshot_write_int(file, static_cast<std::int32_t>(pair));
+    snapshot_write_bytes(file, g_shifter_regs.data(), g_shifter_regs.size());
+    snapshot_write_int(file, g_shift_mode);
+    return true;
+}
+
+// Before version 2 the shift mode was not kept: it stays as it is. The
+// STE's line offset comes back from its register.
+bool shifter_load_chunk(SnapshotFile& file)
+{
+    const std::int32_t version = snapshot_read_int(file);
+    const auto frame_base = static_cast<std::uint32_t>(snapshot_read_int(file));
+    const auto base = static_cast<std::uint32_t>(snapshot_read_int(file));
+    std::uint32_t palette[16];
+    for (std::uint32_t& pair : palette)
+        pair = static_cast<std::uint32_t>(snapshot_read_int(file));
+    IoShadowPage regs;
+    snapshot_read_bytes(file, regs.data(), regs.size());
+    const std::int32_t shift_mode = version >= 2 ? snapshot_read_int(file) : g_shift_mode;
+    if (file.failed)
+        return false;
+    g_video_frame_base = frame_base;
+    g_video_base = base;
+    std::copy(std::begin(palette), std::end(palette), g_host_palette);
+    std::copy(std::begin(palette), std::end(palette), g_host_palette_first);
+    g_palette_changed = 0;
+    g_shifter_regs = regs;
+    g_shift_mode = shift_mode & 3;
+    g_ste_line_offset = (Machine & 1) ? static_cast<std::int8_t>(regs[0x0F]) : 0;
+    return true;
 }

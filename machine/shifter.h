@@ -140,3 +140,9 @@ void video_reset_line_windows();
 // The I/O reset: the video base and the frame's start 0, low resolution, no
 // line offset, the renderer's shift mode low.
 void shifter_io_reset();
+
+// The "SHFT" snapshot chunk: the video addresses, the renderer's palette,
+// the register page and the shift mode.
+struct SnapshotFile;
+bool shifter_save_chunk(SnapshotFile& file);
+bool shifter_load_chunk(SnapshotFile& file);

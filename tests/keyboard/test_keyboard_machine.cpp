@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "m68k/acia_collect.h"
+#include "tests/machine/headless_run.h"
 #include "tests/keyboard/behaviour_name.h"
 
 namespace {
@@ -22,30 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// A folder of its own for each run of the runner, which makes its folders
-// in the current one.
-class KeyboardMachine : public ::testing::Test {
+// Each run of the runner in the test's own folder, with the RAM it leaves.
+class KeyboardMachine : public HeadlessRun {
 protected:
-    void SetUp() override
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        folder = fs::temp_directory_path() / ("korvo_keyboard_" + name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string file(const std::string& name, const std::string& text) const
-    {
-        const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
+    std::string file(const std::string& name, const std::string& text) const { return write(name, text); }
 
     struct Run {
         int status;
@@ -53,33 +34,16 @@ protected:
         Bytes ram; // in the 68000's byte order; empty when none was written
     };
 
-    // korvo_headless with these arguments, in the test's folder; the RAM
-    // after the last frame.
+    // korvo_headless with these arguments; the RAM after the last frame.
     Run run(const std::string& arguments) const
     {
-        const fs::path ram = folder / "ram.bin";
-        const fs::path errors = folder / "errors.txt";
-        fs::remove(ram);
-        const std::string command = "cd '" + folder.string() + "' && '" KORVO_HEADLESS "' " + arguments +
-                                    " --ram-out '" + ram.string() + "' 2> '" + errors.string() + "'";
-        const int raw = std::system(command.c_str());
-        Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(errors), {}};
-        const std::string bytes = slurp(ram);
-        r.ram.assign(bytes.begin(), bytes.end());
-        return r;
+        std::filesystem::remove(folder_ / "ram.bin");
+        const Result r = HeadlessRun::run(arguments + " --ram-out ram.bin");
+        const std::string bytes = read("ram.bin");
+        return {r.status, r.err, Bytes(bytes.begin(), bytes.end())};
     }
-
-    static std::string slurp(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path folder;
 };
 
-std::uint32_t word_at(const Bytes& ram, std::uint32_t a) { return static_cast<std::uint32_t>(ram.at(a)) << 8 | ram.at(a + 1); }
-std::uint32_t long_at(const Bytes& ram, std::uint32_t a) { return word_at(ram, a) << 16 | word_at(ram, a + 2); }
 
 TEST_F(KeyboardMachine, ScriptedInputArrivesAtTheAciaInterruptAsTheKeyboardProcessorSendsIt)
 {
@@ -147,7 +111,7 @@ TEST_P(BadScript, EndsTheRunnerWithStatus2AndSaysWhy)
     const BadScriptCase& c = GetParam();
     const std::string rom = file("collect.img", std::string(reinterpret_cast<const char*>(k_m68k_acia_collect),
                                                             k_m68k_acia_collect_size));
-    const std::string script = c.script ? file("input.txt", c.script) : (folder / "missing.txt").string();
+    const std::string script = c.script ? file("input.txt", c.script) : path("missing.txt");
     const Run r = run("--rom '" + rom + "' --frames 30 --input '" + script + "'");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;

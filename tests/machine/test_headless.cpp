@@ -14,76 +14,18 @@
 #include <vector>
 
 #include "m68k/crash.h"
+#include "tests/machine/headless_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Each test runs in a folder of its own, which it inspects afterwards.
-class Headless : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("korvo_headless_") + test->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    Result run(const std::string& arguments) const
-    {
-        const std::string command = "cd '" + folder_.string() + "' && '" KORVO_HEADLESS "' " + arguments +
-                                    " >stdout.txt 2>stderr.txt";
-        const int raw = std::system(command.c_str());
-        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("stdout.txt"), read("stderr.txt")};
-        fs::remove(folder_ / "stdout.txt");
-        fs::remove(folder_ / "stderr.txt");
-        return r;
-    }
-
-    std::string read(const char* name) const
-    {
-        std::ifstream file(folder_ / name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    std::string path(const char* name) const { return (folder_ / name).string(); }
-
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder_))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
-
-    static std::uint32_t long_at(const std::string& ram, std::size_t address)
-    {
-        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(ram[address])) << 24 |
-               static_cast<std::uint32_t>(static_cast<std::uint8_t>(ram[address + 1])) << 16 |
-               static_cast<std::uint32_t>(static_cast<std::uint8_t>(ram[address + 2])) << 8 |
-               static_cast<std::uint8_t>(ram[address + 3]);
-    }
-
-    static bool have_rom() { return fs::exists(KORVO_ETOS_ROM); }
-
-    fs::path folder_;
-};
+using Headless = HeadlessRun;
 
 TEST_F(Headless, EmuTosRunsItsVblAndItsTwoHundredHertzClock)
 {
-    if (!have_rom())
-        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
-    const std::string rom = std::string("--rom '") + KORVO_ETOS_ROM + "'";
+    KORVO_NEEDS_ETOS();
+    const std::string rom = etos();
     Result a = run(rom + " --frames 300 --ram-out early.bin --fps");
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err, "") << "no crash";
@@ -103,8 +45,7 @@ TEST_F(Headless, EmuTosRunsItsVblAndItsTwoHundredHertzClock)
 
 TEST_F(Headless, TheRamOutFollowsTheRamOption)
 {
-    if (!have_rom())
-        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    KORVO_NEEDS_ETOS();
     Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --ram 512 --frames 5 --ram-out ram.bin");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read("ram.bin").size(), 512u * 1024);
@@ -112,10 +53,7 @@ TEST_F(Headless, TheRamOutFollowsTheRamOption)
 
 TEST_F(Headless, ACrashIsReportedWithItsFrameAndTheRunGoesOn)
 {
-    {
-        std::ofstream rom(path("crash.img"), std::ios::binary);
-        rom.write(reinterpret_cast<const char*>(k_m68k_crash), k_m68k_crash_size);
-    }
+    write("crash.img", k_m68k_crash, k_m68k_crash_size);
     Result r = run("--rom crash.img --frames 4 --ram-out ram.bin");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "crash at frame 0\n");
@@ -125,14 +63,9 @@ TEST_F(Headless, ACrashIsReportedWithItsFrameAndTheRunGoesOn)
 
 TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
 {
-    {
-        std::ofstream short_file(path("short.img"), std::ios::binary);
-        short_file << "TOS";
-        std::ofstream odd(path("odd.img"), std::ios::binary);
-        const char header[12] = {0x60, 0x2E, 0, 0, 0, 0, 0, 0, 0, (char)0xFC, 0, 1};
-        odd.write(header, sizeof header);
-    }
-    const std::string rom = std::string("--rom '") + KORVO_ETOS_ROM + "'";
+    write("short.img", "TOS");
+    write("odd.img", std::string("\x60\x2E\0\0\0\0\0\0\0\xFC\0\x01", 12));
+    const std::string rom = etos();
     struct Case {
         std::string arguments;
         std::string message;
@@ -182,8 +115,7 @@ struct Picture {
 
 TEST_F(Headless, EmuTosDrawsItsDesktopInTheActiveAreaWithinUniformBorders)
 {
-    if (!have_rom())
-        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    KORVO_NEEDS_ETOS();
     Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1500 --screen-out desk.ppm");
     ASSERT_EQ(r.status, 0) << r.err;
     fs::copy_file(path("desk.ppm"), fs::path(KORVO_ARTIFACTS) / "emutos_desktop.ppm",
@@ -225,8 +157,7 @@ TEST_F(Headless, EmuTosDrawsItsDesktopInTheActiveAreaWithinUniformBorders)
 
 TEST_F(Headless, AnOutputFileThatCannotBeCreatedIsAnError)
 {
-    if (!have_rom())
-        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    KORVO_NEEDS_ETOS();
     for (const char* option : {"--ram-out", "--screen-out"}) {
         SCOPED_TRACE(option);
         Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 " + option + " no/such/folder/out.bin");

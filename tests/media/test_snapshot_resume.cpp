@@ -1,0 +1,48 @@
+// Snapshots of EmuTOS through korvo_headless: a machine saved and loaded
+// goes on exactly as the one that was not stopped, picture and RAM alike,
+// and saving what was loaded gives the same file again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/machine/headless_run.h"
+
+namespace {
+
+class Resume : public HeadlessRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Resume, ALoadedMachineGoesOnAsTheOneThatWasNotStopped)
+{
+    KORVO_NEEDS_ETOS();
+    const std::string machine = std::string(" --machine ") + GetParam();
+    for (const int frames : {60, 400, 1300}) {
+        SCOPED_TRACE(frames);
+        const std::string at = std::to_string(frames);
+        Result r = run(etos() + machine + " --frames " + at + " --snapshot-out saved.snap");
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = run(etos() + machine + " --frames " + std::to_string(frames + 50) +
+                " --screen-out straight.ppm --ram-out straight.ram");
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = run(etos() + machine + " --snapshot-in saved.snap --frames 50 --screen-out resumed.ppm --ram-out resumed.ram");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(read("resumed.ppm") == read("straight.ppm")) << "the picture 50 frames on";
+        EXPECT_TRUE(read("resumed.ram") == read("straight.ram")) << "the RAM 50 frames on";
+
+        r = run(etos() + machine + " --snapshot-in saved.snap --frames 0 --snapshot-out again.snap");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(read("again.snap") == read("saved.snap")) << "saved, loaded and saved again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, Resume, ::testing::Values("st"));
+
+TEST_F(HeadlessRun, ASnapshotThatCannotBeLoadedEndsTheRun)
+{
+    KORVO_NEEDS_ETOS();
+    write("bad.snap", std::string("MAIN\x10\0\0\0", 8));
+    const Result r = run(etos() + " --snapshot-in bad.snap --frames 1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "korvo_headless: bad.snap: not a snapshot this machine can load\n");
+}
+
+} // namespace

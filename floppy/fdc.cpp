@@ -9,6 +9,7 @@
 #include "cpu/memory.h"
 #include "floppy/disk.h"
 #include "machine/mfp.h"
+#include "machine/sched.h"
 #include "media/snapshot.h"
 #include "sound/drivenoise.h"
 #include "sound/ym2149.h"
@@ -53,7 +54,18 @@ constexpr std::uint32_t command_interrupt_now = 0x0C; // Force Interrupt on inde
 // GPIP bit 5 is the controller's interrupt line, 0 while asserted.
 constexpr std::uint8_t gpip_fdc = 0x20;
 
+// The jitter comes from a 15-bit generator restarted at every command (and
+// every next sector) from the seed, the frame's number and the command's
+// cycle time: a machine brought back from a snapshot then draws the same
+// jitter as the one that was never stopped.
+std::uint32_t g_jitter_seed = 1;
 std::uint32_t g_jitter_state = 1;
+
+void restart_jitter(std::int32_t t)
+{
+    g_jitter_state = g_jitter_seed ^ static_cast<std::uint32_t>(g_frame_counter) * 0x9E3779B1u ^
+                     static_cast<std::uint32_t>(t) * 0x85EBCA6Bu;
+}
 
 // The next value of the generator, 0 to 32,767.
 std::int32_t next_random()
@@ -185,6 +197,7 @@ void fdc_command(std::uint32_t command, std::int32_t t)
     // A busy controller takes only Seek and Force Interrupt.
     if ((g_fdc.status & status_busy) && kind != 0x1 && kind != 0xD)
         return;
+    restart_jitter(t);
     g_fdc_command_table[kind](command, t);
 }
 
@@ -219,7 +232,7 @@ const FdcCommand g_fdc_write_table[5] = {fdc_command, write_track_register, writ
 const FdcRegisterRead g_fdc_read_table[5] = {read_status, read_track, read_sector, read_data,
                                                       read_sector_count};
 
-void fdc_seed_jitter(std::uint32_t seed) { g_jitter_state = seed; }
+void fdc_seed_jitter(std::uint32_t seed) { g_jitter_seed = seed; }
 
 void fdc_restore(std::uint32_t command, std::int32_t t)
 {
@@ -281,6 +294,7 @@ void fdc_read_sector(std::uint32_t command, std::int32_t t)
 
 void fdc_read_next_sector(std::int32_t t)
 {
+    restart_jitter(t);
     release_line();
     g_fdc.completion_time = t;
     g_fdc.status = status_motor_on | status_busy;

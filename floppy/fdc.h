@@ -102,7 +102,8 @@ void fdc_force_interrupt(std::uint32_t command, std::int32_t cycle_time);
 void fdc_read_next_sector(std::int32_t due_time);
 
 // The jitter of the drive's mechanics comes from a 15-bit generator of its
-// own; the same seed gives the same timings.
+// own, restarted at each command from this seed, the frame and the cycle
+// time: the same seed gives the same timings, also after a snapshot.
 void fdc_seed_jitter(std::uint32_t seed);
 
 // The "FDC!" snapshot chunk. The reader refuses a short payload and a

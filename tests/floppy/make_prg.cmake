@@ -20,8 +20,8 @@ foreach(b ${b0} ${b1} ${b2} ${b3})
 endforeach()
 set(header "601a${size_hex}00000000000000000000000000000000000000000000")
 string(APPEND all "${header}${hex}00000000")
-# Hex digits back to bytes, as escapes that file(WRITE) cannot express:
-# the bytes go through a configure of a one-line template.
+# Hex digits back to bytes: file(WRITE) cannot write every byte value, so
+# printf writes them from \x escapes.
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${all}")
 execute_process(COMMAND printf "${escaped}" OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

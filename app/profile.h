@@ -1,13 +1,16 @@
-// The frame's profiling timers and the status lines drawn over the picture.
+// The frame's profiling timers: how long the host spends on parts of each
+// emulated frame, measured with the processor's time-stamp counter.
 #pragma once
 
 #include <cstdint>
 
-// A time-stamp-counter stopwatch: the average of its last 50 spans.
+// A time-stamp-counter stopwatch: the average of its last 50 spans in
+// milliseconds (0 until 50 were measured). A start of 0 is a stopwatch that
+// does not run: its stop measures nothing.
 struct ProfileTimer {
-    std::uint32_t start;
+    std::uint64_t start;
     float average_ms;
-    float accumulated;
+    float accumulated; // ticks since the last average
     std::int32_t count;
 };
 
@@ -16,13 +19,13 @@ extern ProfileTimer g_profile_timer_total;
 extern ProfileTimer g_profile_timer_graphics;
 extern ProfileTimer g_profile_timer_sound;
 
+// Counter ticks per millisecond, measured at start-up (1 until then).
+extern std::int32_t g_tsc_ticks_per_ms;
+
+// Counts the counter's ticks over one second of the host's millisecond
+// clock (a busy wait). Measured at the first start-up of the process; a
+// machine started again in the same process keeps the figure. A clock that
+// stands still ends the wait, leaving the figure as it was.
 void prof_calibrate();
 void prof_start(ProfileTimer& timer);
 void prof_stop(ProfileTimer& timer);
-
-// Status lines: take a slot for a new line (duration -1 keeps it), change
-// its text, draw the active lines into the locked surface (pitch in pixels
-// per host line).
-std::int32_t osd_add(const char* text, std::int32_t duration_ms, std::int32_t blink);
-void osd_set_text(std::int32_t slot, const char* text);
-void osd_draw_all(std::uint16_t* frame, std::int32_t pitch);

@@ -1,7 +1,9 @@
 #include "app/romlist.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <vector>
 
 #include "cpu/memory.h"
@@ -38,6 +40,10 @@ std::uint32_t image_base(const std::vector<std::uint8_t>& image)
                               : 0;
 }
 
+// A path that g_rom_path cannot hold whole: kept cut, it would name another
+// file (a snapshot stores it).
+bool too_long_to_keep(const char* path) { return !path || std::strlen(path) >= sizeof g_rom_path; }
+
 // Why an image cannot be placed at its base; none when it can.
 const char* placement_fault(const std::vector<std::uint8_t>& image, std::uint32_t base)
 {
@@ -57,6 +63,8 @@ const char* placement_fault(const std::vector<std::uint8_t>& image, std::uint32_
 
 const char* romlist_check_tos(const char* path)
 {
+    if (too_long_to_keep(path))
+        return "has a path longer than 259 characters";
     if (std::FILE* file = std::fopen(path, "rb"))
         std::fclose(file);
     else
@@ -67,7 +75,7 @@ const char* romlist_check_tos(const char* path)
 
 bool romlist_load_tos(const char* path)
 {
-    const std::vector<std::uint8_t> image = read_image(path);
+    const std::vector<std::uint8_t> image = too_long_to_keep(path) ? std::vector<std::uint8_t>() : read_image(path);
     const std::uint32_t base = image_base(image);
     if (placement_fault(image, base)) {
         g_rom_loaded = 0;
@@ -102,6 +110,148 @@ bool romlist_load_tos(const char* path)
     return true;
 }
 
-// Until the ROM list exists it is empty.
-std::int32_t romlist_find_active(std::int32_t) { return -1; }
-const char* romlist_path(std::int32_t) { return ""; }
+namespace {
+
+struct RomListEntry {
+    std::int32_t active;
+    std::int32_t id;
+    std::int32_t kind;
+    char path[256];
+    std::uint8_t header[64];
+};
+
+// The list lives for the whole program and frees its entries at the end.
+struct RomList {
+    std::int32_t next_id = 0;
+    std::list<RomListEntry> entries; // the newest first
+};
+
+RomList g_rom_list;
+
+RomListEntry* entry(std::int32_t id)
+{
+    for (RomListEntry& e : g_rom_list.entries)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+bool same_path(const char* a, const char* b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *a && *b; ++a, ++b)
+        if (lower(*a) != lower(*b))
+            return false;
+    return *a == *b;
+}
+
+std::int32_t kind_of(const std::uint8_t* header)
+{
+    struct Signature {
+        std::uint8_t bytes[4];
+        std::size_t length;
+        std::int32_t kind;
+    };
+    static const Signature signatures[] = {
+        {{0x60, 0x2E}, 2, rom_tos},
+        {{0x60, 0x1E}, 2, rom_tos},
+        {{0xFA, 0x52, 0x23, 0x5F}, 4, rom_diagnostic_cartridge},
+        {{0xAB, 0xCD, 0xEF, 0x42}, 4, rom_application_cartridge},
+    };
+    for (const Signature& s : signatures)
+        if (std::memcmp(header, s.bytes, s.length) == 0)
+            return s.kind;
+    return -1;
+}
+
+bool is_cartridge(std::int32_t kind) { return kind == rom_diagnostic_cartridge || kind == rom_application_cartridge; }
+
+} // namespace
+
+std::int32_t romlist_add(const char* path)
+{
+    RomListEntry added = {};
+    if (!path || std::strlen(path) >= sizeof added.path)
+        return -1;
+    for (const RomListEntry& e : g_rom_list.entries)
+        if (same_path(e.path, path))
+            return -1;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    const std::size_t got = std::fread(added.header, 1, sizeof added.header, file);
+    std::fclose(file);
+    std::fill(added.header + got, std::end(added.header), std::uint8_t{0});
+    added.kind = kind_of(added.header);
+    if (added.kind < 0)
+        return -1;
+    std::strcpy(added.path, path);
+    added.id = g_rom_list.next_id++;
+    g_rom_list.entries.push_front(added);
+    return added.id;
+}
+
+void romlist_remove(std::int32_t id)
+{
+    g_rom_list.entries.remove_if([id](const RomListEntry& e) { return e.id == id; });
+}
+
+void romlist_clear()
+{
+    g_rom_list.entries.clear();
+    g_rom_list.next_id = 0;
+}
+
+const std::uint8_t* romlist_header(std::int32_t id)
+{
+    const RomListEntry* e = entry(id);
+    return e ? e->header : nullptr;
+}
+
+std::int32_t romlist_kind(std::int32_t id)
+{
+    const RomListEntry* e = entry(id);
+    return e ? e->kind : -1;
+}
+
+std::int32_t romlist_count() { return static_cast<std::int32_t>(g_rom_list.entries.size()); }
+
+std::int32_t romlist_id_at(std::int32_t i)
+{
+    if (i < 0 || i >= romlist_count())
+        return -1;
+    return std::next(g_rom_list.entries.begin(), i)->id;
+}
+
+const char* romlist_path(std::int32_t id)
+{
+    const RomListEntry* e = entry(id);
+    return e ? e->path : nullptr;
+}
+
+std::int32_t romlist_is_active(std::int32_t id)
+{
+    const RomListEntry* e = entry(id);
+    return e ? e->active : 0;
+}
+
+void romlist_toggle(std::int32_t id)
+{
+    RomListEntry* chosen = entry(id);
+    if (!chosen)
+        return;
+    const bool cartridge = is_cartridge(chosen->kind);
+    const std::int32_t now_active = cartridge ? !chosen->active : 1;
+    for (RomListEntry& e : g_rom_list.entries)
+        if (is_cartridge(e.kind) == cartridge)
+            e.active = 0;
+    chosen->active = now_active;
+}
+
+std::int32_t romlist_find_active(std::int32_t which)
+{
+    for (const RomListEntry& e : g_rom_list.entries)
+        if (e.active && (which == 0 ? e.kind == rom_tos : is_cartridge(e.kind)))
+            return e.id;
+    return -1;
+}

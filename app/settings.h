@@ -50,10 +50,20 @@ extern std::int32_t AutoAskReset;
 extern std::uint32_t g_ram_size;
 extern const std::uint32_t g_ram_sizes[4];
 
-// Loads every setting once at start-up (a missing key keeps its default).
+class SettingsStore;
+
+// Loads every setting once at start-up: from Korvo.ini in the current folder
+// when that file exists, else from the registry key "SOFTWARE\Korvo". A
+// missing key gives its default.
 void settings_load();
-// Writes every setting once at a normal shut-down.
+// Writes every setting once at a normal shut-down: to Korvo.ini, then to the
+// registry. A store that cannot be written is passed over without a word.
 void settings_save();
+// Every section and key through one open store: "ROMS" (the ROM list),
+// "Graphics", "Machine", "Disks". Reading adds the listed ROM images to the
+// ROM list in their saved order and gives every missing key its default.
+void settings_write_all(SettingsStore& store);
+void settings_read_all(SettingsStore& store);
 
 // Applies a "RAMSize" code: the RAM record of the fetch list, the byte-read
 // list and both word-read lists ends at the size - 1 (the write lists keep

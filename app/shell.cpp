@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/osd.h"
 #include "app/profile.h"
 #include "app/romlist.h"
 #include "app/settings.h"
@@ -78,6 +79,7 @@ void register_chunks()
     chunk_register("FDC!", fdc_load_chunk, fdc_save_chunk);
     chunk_register("SHFT", shifter_load_chunk, shifter_save_chunk);
     chunk_register("KEYB", ikbd_load_chunk, ikbd_save_chunk);
+    chunk_register("SND!", machine_load_sound_chunk, machine_save_sound_chunk);
     chunk_register("RAM!", machine_load_ram_chunk, machine_save_ram_chunk);
 }
 

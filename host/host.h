@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // Message boxes. The icon of a box, and what a question answers.
 enum class HostIcon : std::uint8_t { none, warning, question };
@@ -21,6 +22,12 @@ bool host_first_instance();
 
 // The host's millisecond clock (wraps after 49 days).
 std::uint32_t host_milliseconds();
+
+// A settings store over the registry (app/settings_store.h): the keys under
+// HKEY_LOCAL_MACHINE in korvo.exe; in the headless host a registry kept in
+// memory for the run.
+class SettingsStore;
+std::unique_ptr<SettingsStore> host_registry_settings_store();
 
 // The main window and the GUI frame around the pages.
 void shell_create_main_window();

@@ -12,6 +12,7 @@
 #include "floppy/disk.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
+#include "sound/ym2149.h"
 
 bool machine_save_main_chunk(SnapshotFile& file)
 {
@@ -36,8 +37,9 @@ bool machine_load_main_chunk(SnapshotFile& file)
     char drive[sizeof DriveA];
     snapshot_read_string(file, drive, sizeof drive);
     char rom[260] = "";
+    std::int32_t rom_id = -1;
     if (version == 2) {
-        snapshot_read_int(file); // the ROM list's entry for the ROM named below
+        rom_id = snapshot_read_int(file); // the ROM list's entry for the ROM named below
         snapshot_read_string(file, rom, sizeof rom);
     }
     if (file.failed)
@@ -45,8 +47,11 @@ bool machine_load_main_chunk(SnapshotFile& file)
     Machine = machine;
     std::snprintf(DriveA, sizeof DriveA, "%s", drive);
     disk_insert(g_drive_a, DriveA);
-    if (version == 2)
+    if (version == 2) {
+        if (rom_id != -1)
+            romlist_toggle(rom_id);
         romlist_load_tos(rom);
+    }
     return true;
 }
 
@@ -103,6 +108,18 @@ bool machine_load_cpu_chunk(SnapshotFile& file)
     g_breakpoint_count = count;
     std::copy(breakpoints, breakpoints + count, g_breakpoints);
     return true;
+}
+
+bool machine_save_sound_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, 1);
+    return ym_save_state(file);
+}
+
+bool machine_load_sound_chunk(SnapshotFile& file)
+{
+    snapshot_read_int(file);
+    return ym_load_state(file);
 }
 
 bool machine_save_ram_chunk(SnapshotFile& file)

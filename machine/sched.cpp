@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/osd.h"
 #include "app/profile.h"
 #include "app/settings.h"
 #include "cpu/cpu.h"

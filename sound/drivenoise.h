@@ -1,28 +1,31 @@
-// The floppy drive's noises: five recorded clips (motor spin-up, the
-// running loop, a short step, a long seek, spin-down) that the controller
-// starts and the frame mix adds.
+// The floppy drive's noises: five clips of 44,100 Hz mono samples (motor
+// spin-up, the running motor, a short head step, a long seek, spin-down)
+// that the floppy controller starts and the frame mix adds. A clip that
+// ends hands over to the clip that follows it, from that clip's first
+// sample, within the same frame.
 #pragma once
 
 #include <cstdint>
 
 struct DriveNoiseClip {
     const std::int16_t* samples;
-    std::int32_t length;
-    std::int32_t position;
-    DriveNoiseClip* next; // what plays when this clip ends; none ends the chain
+    std::uint32_t length;   // in samples
+    std::uint32_t position; // the next sample to mix
+    DriveNoiseClip* next;   // what plays when this clip ends; none ends the chain
 };
+
+// The clips and what follows each: spin-up, step and seek go on into the
+// running motor, which loops; spin-down ends in silence.
+extern DriveNoiseClip g_clip_spin_up;
+extern DriveNoiseClip g_clip_motor;
+extern DriveNoiseClip g_clip_step;   // a head move of at most 5 tracks
+extern DriveNoiseClip g_clip_seek;   // a head move of more than 5 tracks
+extern DriveNoiseClip g_clip_spin_down;
 
 // The clip playing now, none when the drive is silent.
 extern DriveNoiseClip* g_current_clip;
-// The motor spinning up, running (a loop), a short head step, a long seek
-// and the motor stopping.
-extern DriveNoiseClip g_clip_spin_up;
-extern DriveNoiseClip g_clip_motor;
-extern DriveNoiseClip g_clip_step;
-extern DriveNoiseClip g_clip_seek;
-extern DriveNoiseClip g_clip_spin_down;
 
 // Plays a clip from its start; a clip that was playing is dropped.
 void drivenoise_start(DriveNoiseClip* clip);
-// Adds the playing clip chain to n samples.
+// Adds the playing clip chain to n samples of the mix buffer.
 void drivenoise_mix(std::int32_t* mix, std::int32_t n);

@@ -9,7 +9,13 @@ inline constexpr int mix_capacity = 4096;
 extern std::int32_t g_mix_buffer[mix_capacity];
 extern std::int16_t g_output_samples[mix_capacity];
 
-// Filters n samples in place.
+// The filter's history: the last input sample of the stream so far and the
+// one before it, carried from frame to frame (0 at program start).
+extern std::int32_t g_low_pass_prev1;
+extern std::int32_t g_low_pass_prev2;
+
+// Filters n samples in place: y[i] = (x[i-2] + 2 x[i-1] + x[i]) / 4,
+// rounded down, from the input samples.
 void mixer_low_pass(std::int32_t* buffer, std::int32_t n);
 // destination[i] := source[i] limited to -32,768..32,767.
 void mixer_clamp(const std::int32_t* source, std::int16_t* destination, std::int32_t n);

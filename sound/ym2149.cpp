@@ -1,13 +1,31 @@
 #include "sound/ym2149.h"
 
+#include <algorithm>
+
+#include "media/snapshot.h"
+
 std::int32_t g_psg_selected = 0;
 std::array<std::uint8_t, 16> g_psg_regs{};
 
+PsgEvent g_psg_events[psg_event_capacity + 1] = {};
+PsgEvent* g_psg_event_cursor = g_psg_events;
+std::int32_t g_psg_event_time = 0;
+
 namespace {
+
 std::uint32_t selected_value()
 {
     return g_psg_selected >= 0 && g_psg_selected <= 15 ? g_psg_regs[g_psg_selected] : 0xFFu;
 }
+
+// The registers whose writes found the frame's list full (bit r for
+// register r); cleared by the frame's first write.
+std::uint32_t g_unlisted_writes = 0;
+
+// The longest gap a record holds. A frame is far shorter; the bound keeps
+// the replay's fixed-point time within 32 bits, whatever the cycle times.
+constexpr std::int32_t psg_max_delta = 0xFFFFF;
+
 } // namespace
 
 void ym_port_select(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
@@ -22,10 +40,20 @@ std::uint32_t ym_port_read_data_word(std::uint32_t, const MemoryRegion*, std::in
     return selected_value() << 8 | 0xFF;
 }
 
-void ym_port_write(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void ym_port_write(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    if (g_psg_selected >= 0 && g_psg_selected <= 15)
-        g_psg_regs[g_psg_selected] = static_cast<std::uint8_t>(value);
+    if (g_psg_selected < 0 || g_psg_selected > 15)
+        return;
+    g_psg_regs[g_psg_selected] = static_cast<std::uint8_t>(value);
+    if (g_psg_event_cursor == g_psg_events)
+        g_unlisted_writes = 0;
+    if (g_psg_event_cursor >= g_psg_events + psg_event_capacity) {
+        g_unlisted_writes |= 1u << g_psg_selected;
+        return;
+    }
+    const std::int32_t delta = std::clamp(cycle_time - g_psg_event_time, 0, psg_max_delta);
+    *g_psg_event_cursor++ = {delta, g_psg_selected, static_cast<std::int32_t>(value & 0xFF)};
+    g_psg_event_time += delta;
 }
 
 std::uint32_t ym_port_read_select(std::uint32_t, const MemoryRegion*, std::int32_t)
@@ -54,18 +82,277 @@ constexpr IoPageHandlers g_psg_io = [] {
     return page;
 }();
 
-PsgEvent g_psg_events[psg_event_capacity + 1] = {};
-PsgEvent* g_psg_event_cursor = g_psg_events;
-std::int32_t g_psg_event_time = 0;
 
-// Until the sound chip is rendered it is silent.
-void ym_render(const PsgEvent*, std::int32_t* output, std::int32_t n)
+// The chip's logarithmic volume curve, a third of it per channel.
+constexpr std::uint16_t g_ym_volume_table[16] = {
+    62 / 3,   161 / 3,  265 / 3,  377 / 3,  580 / 3,  774 / 3,   1155 / 3,  1575 / 3,
+    2260 / 3, 3088 / 3, 4570 / 3, 6233 / 3, 9330 / 3, 13187 / 3, 21220 / 3, 32767 / 3,
+};
+
+namespace {
+
+// The envelope's shapes as four phases of 16 steps: the first two are the
+// first pass, the last two repeat for as long as the shape runs. A phase
+// goes from level 15 x from to level 15 x to.
+struct EnvelopePhase {
+    std::uint8_t from, to;
+};
+constexpr EnvelopePhase down{1, 0}, up{0, 1}, low{0, 0}, high{1, 1};
+constexpr EnvelopePhase envelope_phases[16][4] = {
+    {down, low, low, low},   {down, low, low, low}, {down, low, low, low},   {down, low, low, low},
+    {up, low, low, low},     {up, low, low, low},   {up, low, low, low},     {up, low, low, low},
+    {down, down, down, down}, {down, low, low, low}, {down, up, down, up},   {down, high, high, high},
+    {up, up, up, up},        {up, high, high, high}, {up, down, up, down},  {up, low, low, low},
+};
+
+constexpr std::uint32_t all_off = 0xFFFF;
+
+void ym_tone_step(Ym2149& ym, int channel)
 {
-    for (std::int32_t i = 0; i < n; ++i)
-        output[i] = 0;
+    const std::int32_t period = ym.regs[2 * channel + 1] * 256 + ym.regs[2 * channel];
+    if (period <= 5) {
+        // Too fast to be heard: the output stays high and the level plays
+        // as a constant.
+        ym.tone_step[channel] = 0;
+        ym.tone_phase[channel] = 0x80000000u;
+        return;
+    }
+    ym.tone_step[channel] =
+        static_cast<std::uint32_t>(double(ym.chip_clock) / (double(ym.rate) * period * 8) * 2147483648.0);
 }
 
-void ym_request_reset() {}
+void ym_noise_step(Ym2149& ym)
+{
+    const std::int32_t period = ym.regs[6];
+    if (period < 3) {
+        // The noise stops with its output high: it gates nothing.
+        ym.noise_step = 0;
+        ym.noise_acc = 0;
+        ym.noise_out = all_off;
+        return;
+    }
+    ym.noise_step = static_cast<std::uint32_t>(double(ym.chip_clock) / (double(ym.rate) * period * 8) * 32768.0);
+}
+
+void ym_write_mixer(Ym2149& ym, std::uint32_t v)
+{
+    ym.regs[7] = static_cast<std::int32_t>(v & 0xFF);
+    for (int c = 0; c < 3; ++c) {
+        ym.tone_off[c] = v >> c & 1 ? all_off : 0;
+        ym.noise_off[c] = v >> (c + 3) & 1 ? all_off : 0;
+    }
+}
+
+void ym_write_volume(Ym2149& ym, int channel, std::uint32_t v)
+{
+    ym.regs[8 + channel] = static_cast<std::int32_t>(v & 0x1F);
+    ym.fixed_level[channel] = g_ym_volume_table[v & 0xF];
+    ym.level_source[channel] = v & 0x10 ? Ym2149::envelope : Ym2149::fixed;
+}
+
+void ym_write_envelope_period(Ym2149& ym)
+{
+    const std::int32_t period = ym.regs[12] * 256 + ym.regs[11];
+    // A period of 0 holds the envelope on its step.
+    ym.envelope_step = period == 0 ? 0
+                                   : static_cast<std::uint32_t>(static_cast<std::uint64_t>(
+                                         double(ym.chip_clock) / (double(period) * ym.rate * 512) * 4294967296.0));
+}
+
+void ym_write_envelope_shape(Ym2149& ym, std::uint32_t v)
+{
+    ym.regs[13] = static_cast<std::int32_t>(v & 0xF);
+    ym.envelope_shape = v & 0xF;
+    ym.envelope_pos = 0;
+    ym.envelope_repeat = 0;
+    ym.r13_written = 1;
+}
+
+// One register write as the chip takes it; the ports (14, 15) make no sound.
+void ym_write_register(Ym2149& ym, std::int32_t reg, std::uint32_t v)
+{
+    switch (reg) {
+    case 0: case 1: case 2: case 3: case 4: case 5:
+        ym.regs[reg] = static_cast<std::int32_t>(v & (reg & 1 ? 0x0F : 0xFF));
+        ym_tone_step(ym, reg / 2);
+        break;
+    case 6:
+        ym.regs[6] = static_cast<std::int32_t>(v & 0x1F);
+        ym_noise_step(ym);
+        break;
+    case 7: ym_write_mixer(ym, v); break;
+    case 8: case 9: case 10: ym_write_volume(ym, reg - 8, v); break;
+    case 11: case 12:
+        ym.regs[reg] = static_cast<std::int32_t>(v & 0xFF);
+        ym_write_envelope_period(ym);
+        break;
+    case 13: ym_write_envelope_shape(ym, v); break;
+    default: break;
+    }
+}
+
+// The 17-bit noise register: the new bit is bit 0 XOR bit 2, fed in at the
+// top; the output flips whenever that bit is 0.
+void ym_noise_shift(Ym2149& ym)
+{
+    const std::uint32_t bit = (ym.noise_lfsr ^ ym.noise_lfsr >> 2) & 1;
+    ym.noise_lfsr = ym.noise_lfsr >> 1 | bit << 16;
+    if (bit == 0)
+        ym.noise_out ^= all_off;
+}
+
+// One output sample from the generators as they stand, which then move on
+// by one sample. The three channels add up below zero: -0x8000 plus up to
+// three full levels.
+std::int32_t ym_next_sample(Ym2149& ym)
+{
+    if (ym.noise_acc >= 65536) {
+        ym_noise_shift(ym);
+        ym.noise_acc &= 0xFFFF;
+    }
+    ym.envelope_level =
+        g_ym_volume_table[ym.envelope_table[ym.envelope_shape][32 * ym.envelope_repeat + (ym.envelope_pos >> 27)]];
+    std::int32_t s = -0x8000;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t tone = ym.tone_phase[c] & 0x80000000u ? 0xFFFFFFFFu : 0;
+        const std::uint32_t level = ym.level_source[c] == Ym2149::envelope ? ym.envelope_level : ym.fixed_level[c];
+        s += static_cast<std::int32_t>((tone | ym.tone_off[c]) & (ym.noise_out | ym.noise_off[c]) & level);
+        ym.tone_phase[c] += ym.tone_step[c];
+    }
+    ym.noise_acc += ym.noise_step;
+    ym.envelope_pos += ym.envelope_step;
+    if (ym.envelope_repeat == 0 && ym.envelope_pos < ym.envelope_step)
+        ym.envelope_repeat = 1; // the first pass is over: the repeated half plays from now on
+    ym.min_sample = std::min(ym.min_sample, s);
+    ym.max_sample = std::max(ym.max_sample, s);
+    return s;
+}
+
+// The frame's samples are centred between its extremes.
+void ym_remove_dc_offset(const Ym2149& ym, std::int32_t* output, std::int32_t n)
+{
+    const std::int32_t offset = (ym.min_sample + ym.max_sample) >> 1;
+    for (std::int32_t i = 0; i < n; ++i)
+        output[i] -= offset;
+}
+
+// The reset of the mixer and the volumes; phases, steps and the envelope
+// stay as they are.
+void ym_reset_chip(Ym2149& ym)
+{
+    ym.regs[7] = 0x7F;
+    for (int c = 0; c < 3; ++c) {
+        ym.regs[8 + c] = 0;
+        ym.tone_off[c] = all_off;
+        ym.noise_off[c] = all_off;
+        ym.fixed_level[c] = g_ym_volume_table[0];
+        ym.level_source[c] = Ym2149::fixed;
+    }
+    ym.noise_out = all_off;
+    ym.noise_lfsr = 1;
+    ym.reset_requested = 0;
+}
+
+} // namespace
+
+Ym2149::Ym2149(std::int32_t clock, std::int32_t divider, std::int32_t rate_)
+    : sample_step(0), min_sample(0), max_sample(0), reset_requested(0), rate(rate_), chip_clock(clock / divider),
+      regs{}, sample_time(0), tone_step{}, tone_phase{}, fixed_level{}, envelope_level(0), tone_off{}, noise_off{},
+      level_source{}, noise_step(0), noise_acc(0), noise_lfsr(1), noise_out(0), r13_written(0), envelope_step(0),
+      envelope_pos(0), envelope_repeat(0), envelope_shape(0), envelope_table{},
+      cycles_per_sample(4096.0 / rate_ * clock)
+{
+    for (int shape = 0; shape < 16; ++shape)
+        for (int phase = 0; phase < 4; ++phase)
+            for (int k = 0; k < 16; ++k) {
+                const EnvelopePhase p = envelope_phases[shape][phase];
+                envelope_table[shape][16 * phase + k] = static_cast<std::uint8_t>(p.from * 15 + k * (p.to - p.from));
+            }
+    ym_reset_chip(*this);
+}
+
+Ym2149 g_ym(8021248, 4, 44100);
+
+void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n)
+{
+    if (n <= 0)
+        return;
+    Ym2149& ym = g_ym;
+    // The machine is reset between frames: the writes of the frame that
+    // follows come after the reset and are heard.
+    if (ym.reset_requested)
+        ym_reset_chip(ym);
+    ym.min_sample = 0x7FFF;
+    ym.max_sample = -0x8000;
+    // Whatever the count, the samples span one frame: 881 samples of the
+    // nominal rate.
+    ym.sample_step = static_cast<std::uint32_t>(n == 881 ? ym.cycles_per_sample : ym.cycles_per_sample * 881 / n);
+    if (ym.sample_time >= ym.sample_step)
+        ym.sample_time = 0;
+
+    // Each write is applied before the sample whose span holds its cycle.
+    const PsgEvent* event = events;
+    std::uint32_t t = static_cast<std::uint32_t>(event->delta) << 12;
+    for (std::int32_t i = 0; i < n;) {
+        const std::uint32_t r = ym.sample_step - ym.sample_time;
+        if (event->delta != psg_event_end && r > t) {
+            ym_write_register(ym, event->reg, static_cast<std::uint32_t>(event->value));
+            ym.sample_time += t;
+            ++event;
+            t = static_cast<std::uint32_t>(event->delta) << 12;
+            continue;
+        }
+        output[i++] = ym_next_sample(ym);
+        t -= r;
+        ym.sample_time = 0;
+    }
+    // The writes of the frame's last cycles, after the last sample's clock
+    // position or past the frame's end, are heard from the next frame on.
+    for (; event->delta != psg_event_end; ++event)
+        ym_write_register(ym, event->reg, static_cast<std::uint32_t>(event->value));
+    // A frame that filled the list: the writes it could not hold leave the
+    // registers at their newest values.
+    if (events == g_psg_events && event == g_psg_events + psg_event_capacity)
+        for (std::int32_t reg = 0; reg < 14; ++reg)
+            if (g_unlisted_writes >> reg & 1)
+                ym_write_register(ym, reg, g_psg_regs[reg]);
+
+    ym_remove_dc_offset(ym, output, n);
+}
+
+void ym_request_reset() { g_ym.reset_requested = 1; }
+
+void ym_reset() { ym_reset_chip(g_ym); }
+
+void ym_read_registers(std::uint8_t* destination, bool* r13_written)
+{
+    for (int r = 0; r < 14; ++r)
+        destination[r] = static_cast<std::uint8_t>(g_ym.regs[r]);
+    if (r13_written)
+        *r13_written = g_ym.r13_written != 0;
+    g_ym.r13_written = 0;
+}
+
+bool ym_save_state(SnapshotFile& file)
+{
+    std::uint8_t regs[14];
+    ym_read_registers(regs);
+    snapshot_write_int(file, 1);
+    snapshot_write_bytes(file, regs, sizeof regs);
+    return true;
+}
+
+bool ym_load_state(SnapshotFile& file)
+{
+    snapshot_read_int(file); // any version holds the same fields
+    std::uint8_t regs[14];
+    snapshot_read_bytes(file, regs, sizeof regs);
+    if (file.failed)
+        return false;
+    for (std::int32_t reg = 0; reg < 14; ++reg)
+        ym_write_register(g_ym, reg, regs[reg]);
+    return true;
+}
 
 void ym_io_reset()
 {

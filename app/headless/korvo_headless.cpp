@@ -4,8 +4,8 @@
 //
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--screen-out FILE]
-//                  [--input FILE] [--fps] [--snapshot-in FILE] [--snapshot-out FILE]
-//                  [--disk-a FILE]
+//                  [--wav-out FILE] [--input FILE] [--fps] [--snapshot-in FILE]
+//                  [--snapshot-out FILE] [--ini FILE] [--disk-a FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -14,22 +14,32 @@
 // After the start-up (which resets the machine cold) it runs N frames
 // (default 100) in the running state, then shuts down. --snapshot-in loads
 // a snapshot after the start-up, --snapshot-out saves one after the frames.
+// --wav-out records the sound output of every frame as a 44,100 Hz mono
+// 16-bit WAV file. Bad arguments and a ROM that cannot be loaded end it
+// with a one-line message and exit status 2 before anything is written; so
+// does a WAV file that cannot be written, which is then removed rather than
+// left half made.
+//
+// --ini loads the settings from FILE as the start-up loads them from
+// Korvo.ini; the other options override them, and without --rom the TOS
+// ROM is the one the file's ROM list has active.
+//
 // --disk-a is the image the start-up inserts into drive A (as it inserts
-// the "DriveA" setting's); the shut-down writes a changed image back.
-// Bad arguments and a ROM that cannot be loaded end it with a one-line
-// message and exit status 2 before anything is written; so does a disk
-// image that cannot be inserted. A write-back that fails is reported and
-// ends it with status 2.
+// the "DriveA" setting's); the shut-down writes a changed image back. An
+// image that cannot be inserted ends the run with its reason and exit
+// status 2, and so does a write-back that fails.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/romlist.h"
 #include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/shell.h"
 #include "floppy/disk.h"
 #include "host/headless/input_script.h"
@@ -47,9 +57,11 @@ struct Options {
     std::int32_t ram_code = -1;
     long frames = 100;
     std::string ram_out;
+    std::string wav_out;
     bool fps = false;
     std::string snapshot_in;
     std::string snapshot_out;
+    std::string ini;
     std::string disk_a;
 };
 
@@ -95,6 +107,90 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
         return false;
     }
     return true;
+}
+
+// The sound output as a WAV file: its header first with the sizes left
+// open, then the samples as each frame writes them, the sizes at the end.
+struct WavOut {
+    std::FILE* file = nullptr;
+    std::size_t samples_written = 0; // of g_headless_sound
+    bool failed = false;
+};
+
+WavOut g_wav;
+
+void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool write_wav_header(std::uint32_t data_bytes)
+{
+    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                          16, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    put_le(h + 4, 36 + data_bytes, 4);
+    put_le(h + 24, 44100, 4);     // samples a second
+    put_le(h + 28, 44100 * 2, 4); // bytes a second
+    put_le(h + 40, data_bytes, 4);
+    return std::fseek(g_wav.file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, g_wav.file) == sizeof h;
+}
+
+// A file half made is not left behind (a device, such as a full disk's
+// stand-in, is never removed).
+void remove_wav()
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(g_options.wav_out, error))
+        std::filesystem::remove(g_options.wav_out, error);
+}
+
+bool open_wav()
+{
+    g_wav.file = std::fopen(g_options.wav_out.c_str(), "wb");
+    if (!g_wav.file) {
+        fail(g_options.wav_out + ": cannot be created");
+        return false;
+    }
+    g_wav.samples_written = g_headless_sound.size();
+    if (!write_wav_header(0)) {
+        std::fclose(g_wav.file);
+        g_wav.file = nullptr;
+        remove_wav();
+        fail(g_options.wav_out + ": cannot be written");
+        return false;
+    }
+    return true;
+}
+
+// The samples the frames have written since the last call.
+void append_wav()
+{
+    if (!g_wav.file || g_wav.failed)
+        return;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = g_wav.samples_written; i < g_headless_sound.size(); ++i) {
+        const auto s = static_cast<std::uint16_t>(g_headless_sound[i]);
+        bytes.push_back(static_cast<std::uint8_t>(s));
+        bytes.push_back(static_cast<std::uint8_t>(s >> 8));
+    }
+    g_wav.samples_written = g_headless_sound.size();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), g_wav.file) != bytes.size())
+        g_wav.failed = true;
+}
+
+bool finish_wav()
+{
+    append_wav();
+    const long end = std::ftell(g_wav.file);
+    bool ok = !g_wav.failed && end >= 44 && write_wav_header(static_cast<std::uint32_t>(end - 44));
+    ok = std::fclose(g_wav.file) == 0 && ok;
+    g_wav.file = nullptr;
+    if (!ok) {
+        remove_wav();
+        fail(g_options.wav_out + ": cannot be written");
+    }
+    return ok;
 }
 
 // The emulated RAM in the 68000's byte order.
@@ -197,6 +293,14 @@ const OptionRow g_option_rows[] = {
          g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
          return true;
      }},
+    {"--wav-out", true,
+     [](const char* v) {
+         g_options.wav_out = v;
+         g_hooks.after_startup.push_back(open_wav);
+         g_hooks.before_frame.push_back([](long) { append_wav(); });
+         g_hooks.after_frames.push_back(finish_wav);
+         return true;
+     }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},
     {"--snapshot-in", true,
      [](const char* v) {
@@ -237,6 +341,14 @@ const OptionRow g_option_rows[] = {
          });
          return true;
      }},
+    {"--ini", true,
+     [](const char* v) {
+         g_options.ini = v;
+         std::FILE* file = std::fopen(v, "r");
+         if (file)
+             std::fclose(file);
+         return file != nullptr;
+     }},
 };
 
 bool parse(int argc, char** argv)
@@ -263,16 +375,39 @@ bool parse(int argc, char** argv)
             return false;
         }
     }
-    if (g_options.rom.empty()) {
+    if (g_options.rom.empty() && g_options.ini.empty()) {
         fail("no ROM given (--rom FILE)");
         return false;
     }
     return true;
 }
 
+// --ini: every setting and the ROM list as that file holds them.
+void load_ini()
+{
+    romlist_clear();
+    IniSettingsStore store;
+    store.open(g_options.ini.c_str());
+    settings_read_all(store);
+    store.close();
+}
+
+// The TOS ROM: --rom, else the active one of the --ini file's list, else
+// the start-up's own default.
+std::string tos_rom()
+{
+    if (!g_options.rom.empty())
+        return g_options.rom;
+    load_ini();
+    const std::int32_t id = romlist_find_active(0);
+    return id >= 0 ? romlist_path(id) : "KorvoDefault.ROM";
+}
+
 // The options stand in for the settings the start-up has just loaded.
 void override_settings()
 {
+    if (!g_options.ini.empty())
+        load_ini();
     bAskFullscreen = 0;
     if (g_options.machine >= 0)
         Machine = g_options.machine;
@@ -321,8 +456,9 @@ int main(int argc, char** argv)
 {
     if (!parse(argc, argv))
         return 2;
-    if (const char* fault = romlist_check_tos(g_options.rom.c_str())) {
-        fail(g_options.rom + ": " + fault);
+    const std::string rom = tos_rom();
+    if (const char* fault = romlist_check_tos(rom.c_str())) {
+        fail(rom + ": " + fault);
         return 2;
     }
 
@@ -330,7 +466,7 @@ int main(int argc, char** argv)
     session.keep_default_snapshot = false;
     session.save_settings = false;
     session.override_settings = override_settings;
-    session.tos_path = g_options.rom.c_str();
+    session.tos_path = rom.c_str();
     int exit_code = 0;
     if (!shell_startup("", session, &exit_code)) {
         fail("the start-up failed");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,22 @@ extern bool g_headless_other_instance;
 // The millisecond clock: the host's own while negative, else this value.
 extern std::int64_t g_headless_clock_ms;
 
+// The registry, kept in memory: key path ("SOFTWARE\\Korvo\\Graphics") ->
+// value name -> value, both matched without regard to case as the registry
+// does. Opening the registry fails, as without the rights for it, while
+// g_headless_registry_fails is set.
+struct HeadlessNoCase {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+struct HeadlessRegistryValue {
+    bool is_number; // a REG_DWORD, else a REG_SZ
+    std::int32_t number;
+    std::string text;
+};
+using HeadlessRegistryKey = std::map<std::string, HeadlessRegistryValue, HeadlessNoCase>;
+extern std::map<std::string, HeadlessRegistryKey, HeadlessNoCase> g_headless_registry;
+extern bool g_headless_registry_fails;
+
 // The GUI page last asked for (-1 the GUI left), and how often a page was
 // shown.
 extern std::int32_t g_headless_page;
@@ -54,5 +71,5 @@ void headless_set_joystick(std::uint8_t bits);
 void headless_request_quit();
 
 // Back to the state of a fresh start: blank surface, no sound, messages,
-// keys or quit request.
+// keys, registry keys or quit request.
 void headless_reset();

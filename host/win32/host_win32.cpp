@@ -1,10 +1,11 @@
-// The Windows host: message boxes, the instance mutex and the clock over
-// Win32. The display, input and sound devices are not set up yet: the
+// The Windows host: message boxes, the instance mutex, the clock and the
+// registry's settings store over Win32. The display, input and sound devices are not set up yet: the
 // display gives no surface, nothing is read or heard.
 #include "host/host.h"
 
 #include <windows.h>
 
+#include "app/win32/registry_store.h"
 #include "host/input.h"
 
 namespace {
@@ -49,6 +50,8 @@ bool host_first_instance()
 }
 
 std::uint32_t host_milliseconds() { return timeGetTime(); }
+
+std::unique_ptr<SettingsStore> host_registry_settings_store() { return std::make_unique<RegistrySettingsStore>(); }
 
 bool display_init() { return true; }
 std::uint16_t* display_lock_for_drawing(std::int32_t*) { return nullptr; }

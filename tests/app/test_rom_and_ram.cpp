@@ -142,6 +142,20 @@ TEST_F(Shell, AnImageThatCannotBePlacedChangesNothing)
     EXPECT_EQ(rom_bounds()[0].low, 0xFC0000u);
 }
 
+TEST_F(Shell, AnImagePathTooLongToKeepIsRefusedNotCut)
+{
+    // The ROM's path goes into snapshots: cut, it would name another file.
+    const std::size_t folder_part = (folder / "").string().size();
+    const std::string fits = image((std::string(259 - folder_part - 4, 'r') + ".img").c_str(), 0x100, 0xFC0000);
+    const std::string too_long = image((std::string(260 - folder_part - 4, 'r') + ".img").c_str(), 0x100, 0xFC0000);
+    ASSERT_EQ(fits.size(), 259u);
+    EXPECT_TRUE(romlist_load_tos(fits.c_str()));
+    EXPECT_EQ(std::string(g_rom_path), fits);
+    EXPECT_EQ(romlist_check_tos(too_long.c_str()), std::string("has a path longer than 259 characters"));
+    EXPECT_FALSE(romlist_load_tos(too_long.c_str()));
+    EXPECT_EQ(g_rom_loaded, 0);
+}
+
 TEST_F(Shell, TheFreeTosImageBootsFromItsOwnBase)
 {
     const char* path = "/work/shared/roms/etos256us.img";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 // Big-endian values of a RAM file written by --ram-out (its bytes as a
 // string or a vector).
@@ -47,7 +48,7 @@ protected:
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
-        folder_ = std::filesystem::temp_directory_path() / ("korvo_run_" + name);
+        folder_ = std::filesystem::temp_directory_path() / ("korvo_run_" + std::to_string(getpid()) + "_" + name);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

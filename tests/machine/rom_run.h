@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +36,8 @@ public:
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = (std::filesystem::temp_directory_path() /
-                 (std::string("korvo_rom_") + test->test_suite_name() + "_" + test->name() + ".img"))
+                 (std::string("korvo_rom_") + std::to_string(s_instance++) + "_" + test->test_suite_name() + "_" +
+                  test->name() + ".img"))
                     .string();
         std::FILE* file = std::fopen(path_.c_str(), "wb");
         EXPECT_NE(file, nullptr) << path_;
@@ -93,6 +95,8 @@ public:
 
 private:
     inline static Options s_options;
+    // Runs of several test programs at once never share an image file.
+    inline static unsigned s_instance = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::string path_;
     bool started_ = false;
 };

@@ -80,6 +80,7 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
         {rom + " --frames -3", "korvo_headless: bad value for --frames: -3\n"},
         {rom + " --frames", "korvo_headless: --frames needs a value\n"},
         {rom + " --turbo", "korvo_headless: unknown option --turbo\n"},
+        {rom + " --ini missing.ini", "korvo_headless: bad value for --ini: missing.ini\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -89,6 +90,38 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
         const std::vector<std::string> left = entries();
         EXPECT_EQ(left.size(), 2u) << "only the two images of the test, no folders, no RAM";
     }
+}
+
+TEST_F(Headless, TheSettingsOfAnIniFileApplyUnlessAnOptionSaysOtherwise)
+{
+    if (!have_rom())
+        GTEST_SKIP() << "no EmuTOS image at " KORVO_ETOS_ROM;
+    std::ofstream(path("korvo.ini"), std::ios::binary)
+        << "[ROMS]\r\nCount=1\r\nROM0=" KORVO_ETOS_ROM "\r\nActive0=1\r\n[Machine]\r\nRAMSize=0\r\n";
+    struct Case {
+        const char* shows;
+        std::string arguments;
+        std::size_t ram;
+    };
+    const Case cases[] = {
+        {"the file's active TOS ROM and RAM size", "--ini korvo.ini", 512 * 1024},
+        {"--ram over the file's RAM size", "--ini korvo.ini --ram 1024", 1024 * 1024},
+        {"--rom over the file's list", "--ini korvo.ini --rom '" KORVO_ETOS_ROM "'", 512 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        const Result r = run(c.arguments + " --frames 5 --ram-out ram.bin");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string ram = read("ram.bin");
+        EXPECT_EQ(ram.size(), c.ram);
+        EXPECT_EQ(long_at(ram, 4) >> 16, 0xE0u) << "the reset PC lies in EmuTOS";
+    }
+    EXPECT_EQ(read("korvo.ini").find("Graphics"), std::string::npos) << "the runner writes no settings";
+
+    std::ofstream(path("empty.ini"), std::ios::binary) << "";
+    const Result r = run("--ini empty.ini");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "korvo_headless: KorvoDefault.ROM: cannot be read\n") << "no active TOS ROM in the file";
 }
 
 // The picture as ImageMagick reads the PPM back: 800 x 600, 8-bit RGB.

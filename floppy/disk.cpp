@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/profile.h"
+#include "app/osd.h"
 #include "cpu/memory.h"
 #include "floppy/disk_formats.h"
 #include "floppy/fdc.h"

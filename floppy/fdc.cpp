@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "app/profile.h"
+#include "app/osd.h"
 #include "app/settings.h"
 #include "cpu/memory.h"
 #include "floppy/disk.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/osd.h"
 #include "app/settings.h"
 #include "app/shell_memory.h"
 #include "cpu/cpu.h"
@@ -90,6 +91,9 @@ protected:
         FastDisk = 0;
         FloppyAProtected = 0;
         fdc_seed_jitter(12345);
+        for (OsdLine& line : g_osd_lines)
+            line.active = 0;
+        osd_add("", -1, 0); // status line 0, the floppy's notices, as the start-up takes it
         write_file(path, image);
         ASSERT_TRUE(disk_insert(g_drive_a, path.c_str()));
     }
@@ -291,6 +295,15 @@ std::function<void(Controller&)> disk_sector_is(int t, int s, const Bytes& expec
     };
 }
 
+std::function<void(Controller&)> status_line_is(const char* text,
+                                               std::function<void(Controller&)> also = [](Controller&) {})
+{
+    return [=](Controller& c) {
+        EXPECT_STREQ(g_osd_lines[0].text, text);
+        also(c);
+    };
+}
+
 Bytes cat(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -391,11 +404,11 @@ const CommandCase k_command_cases[] = {
     // Type III.
     {"Read Address ends at once and transfers nothing", Setup{}, 0xC0, 0xA0, untouched, 1024, 1024, 0xA0, 0, 1,
      0x10000, ram_is(0x10000, Bytes(6, 0))},
-    {"Read Track ends at once and transfers nothing", Setup{}, 0xE0, 0xA0, untouched, 1024, 1024, 0xA0, 0, 1,
-     0x10000, ram_is(0x10000, Bytes(512, 0))},
+    {"Read Track ends at once, transfers nothing and says so on status line 0", Setup{}, 0xE0, 0xA0, untouched, 1024,
+     1024, 0xA0, 0, 1, 0x10000, status_line_is("FDC READ TRACK !", ram_is(0x10000, Bytes(512, 0)))},
     {"Write Track formats the track from RAM and takes its time even with FastDisk",
      with_formatted_track(Setup{.track = 4, .dma = 0x30000, .fast_disk = 1}), 0xF0, 0xA0, untouched, 1441024,
-     1441024, 0xA0, 4, 1, 0x30000, disk_sector_is(4, 9, Bytes(512, 0x69))},
+     1441024, 0xA0, 4, 1, 0x30000, status_line_is("FDC WRITE TRACK", disk_sector_is(4, 9, Bytes(512, 0x69)))},
     {"Write Track on a protected disk: write protect",
      with_formatted_track(Setup{.track = 4, .dma = 0x30000, .protect = 1}), 0xF0, 0xA0, untouched,
      1024 + k_not_found, 1024 + k_not_found, 0xC0, 4, 1, 0x30000, disk_sector_is(4, 9, image_sector(k_flat, 4, 0, 9))},

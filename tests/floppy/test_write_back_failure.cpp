@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "app/osd.h"
 #include "app/settings.h"
 #include "app/shell_memory.h"
 #include "cpu/memory.h"
@@ -102,6 +103,9 @@ TEST_F(WriteBack, AFailedWriteBackLeavesTheImageFileAsItWasAndSaysSo)
         fs::permissions(path, c.file_perms);
         fs::permissions(dir, c.folder_perms);
 
+        for (OsdLine& line : g_osd_lines)
+            line.active = 0;
+        osd_add("", -1, 0); // status line 0, the floppy's notices
         ASSERT_TRUE(disk_insert(g_drive_a, path.c_str()));
         g_fdc.dma_address = 0x8000;
         ASSERT_TRUE(disk_write_sector(g_drive_a, 40, 1, 5));
@@ -119,6 +123,7 @@ TEST_F(WriteBack, AFailedWriteBackLeavesTheImageFileAsItWasAndSaysSo)
         EXPECT_FALSE(g_drive_a.loaded);
         ASSERT_NE(g_drive_a.last_error, nullptr);
         EXPECT_EQ(std::string(g_drive_a.last_error), "ERROR: Unable to create " + path + " !");
+        EXPECT_EQ(std::string(g_osd_lines[0].text), g_drive_a.last_error) << "on status line 0";
         fs::permissions(dir, fs::perms::all);
         EXPECT_EQ(read_file(path), c.bytes) << "the image file is untouched";
         EXPECT_FALSE(fs::exists(path + ".tmp")) << "no temporary file is left";

@@ -242,8 +242,11 @@ bool shell_startup(const char* command_line, const ShellSession& session, int* e
     machine_reset(true);
     prof_calibrate();
 
+    // The captured picture's colours are made afresh, and the default
+    // snapshot's preview replaces the picture when it loads.
+    shot_build_colours();
     if (session.keep_default_snapshot && snapshot_transfer(default_snapshot_path, true)) {
-        std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
+        shot_use_preview();
         g_page_to_open = page_snapshots;
         shell_set_run_state(bDefautMemRun ? run_running : run_gui);
     } else {

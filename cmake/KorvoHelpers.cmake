@@ -19,7 +19,9 @@ function(korvo_add_test)
     set(host korvo_host_headless)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE korvo_core ${host} GTest::gtest_main ${T_LIBS})
+  # The test's own libraries first: what they use of the core and the host
+  # is then still to be found in the libraries after them.
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvo_core ${host} GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   korvo_needs_bench(${T_NAME})
 endfunction()

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 xvfb xauth xdotool imagemagick pulseaudio
+  wine wine32:i386 xvfb xauth xdotool imagemagick sox pulseaudio
   binutils-m68k-linux-gnu
   liblzo2-dev zlib1g-dev googletest libgtest-dev nlohmann-json3-dev
   zip unzip dpkg-dev mtools

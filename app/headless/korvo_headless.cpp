@@ -5,7 +5,9 @@
 //   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
 //                  [--frames N] [--ram-out FILE] [--screen-out FILE]
 //                  [--wav-out FILE] [--input FILE] [--fps] [--snapshot-in FILE]
-//                  [--snapshot-out FILE] [--ini FILE] [--disk-a FILE]
+//                  [--snapshot-out FILE] [--ini FILE]
+//                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
+//                  [--disk-a FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -19,6 +21,14 @@
 // with a one-line message and exit status 2 before anything is written; so
 // does a WAV file that cannot be written, which is then removed rather than
 // left half made.
+//
+// --shot-at captures the picture as F12 does once FRAME frames have run and
+// saves it into "shot" in the snapshots page's format (GIF). --record
+// records frames A to B (counted from 0; all frames by default) into
+// "sound" as the snapshots page does: a WAV file, or a YM6 file that
+// begins at the chip's first sound; a recording still running at the end is
+// finished by the sound output's shut-down. The messages the machine showed
+// are printed, and make the exit status 2.
 //
 // --ini loads the settings from FILE as the start-up loads them from
 // Korvo.ini; the other options override them, and without --rom the TOS
@@ -46,8 +56,10 @@
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
 #include "machine/sched.h"
+#include "media/recorder.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
+#include "sound/ym2149.h"
 
 namespace {
 
@@ -59,6 +71,12 @@ struct Options {
     std::string ram_out;
     std::string wav_out;
     bool fps = false;
+    long shot_at = -1;
+    bool shot_taken = false;
+    int record = -1; // 0 WAV, 1 YM
+    long record_first = 0;
+    long record_last = -1; // -1: to the end
+    bool reporting = false;
     std::string snapshot_in;
     std::string snapshot_out;
     std::string ini;
@@ -220,6 +238,53 @@ bool write_screen(const std::string& path)
     return write_file(path, bytes);
 }
 
+// The machine's message boxes, printed after the shut-down; any of them
+// fails the run.
+void report_messages()
+{
+    if (g_options.reporting)
+        return;
+    g_options.reporting = true;
+    g_hooks.after_shutdown.push_back([] {
+        for (const HeadlessMessage& m : g_headless_messages)
+            fail(m.text);
+        return g_headless_messages.empty();
+    });
+}
+
+// F12's capture, saved as the snapshots page saves it.
+bool take_shot()
+{
+    g_options.shot_taken = true;
+    shot_capture();
+    std::string name;
+    if (shot_save(name, g_screenshot_gif != 0))
+        return true;
+    fail("ERROR: Unable to create " + name + " !");
+    return false;
+}
+
+void record_before_frame(long frame)
+{
+    if (frame == g_options.record_first) {
+        recorder_stop_active();
+        g_active_recorder = new SoundRecorder;
+        recorder_start(*g_active_recorder, g_options.record == 1 ? &g_ym : nullptr, true);
+    }
+    if (g_options.record_last >= 0 && frame == g_options.record_last + 1)
+        recorder_stop_active();
+}
+
+// "A-B" with A <= B.
+bool parse_range(const char* text, long* first, long* last)
+{
+    const char* dash = std::strchr(text, '-');
+    if (!dash)
+        return false;
+    const std::string a(text, dash);
+    return parse_number(a.c_str(), 0, 100000000, first) && parse_number(dash + 1, *first, 100000000, last);
+}
+
 // A snapshot loaded as the start-up loads the default one: its picture
 // becomes the captured one.
 bool load_snapshot(const std::string& path)
@@ -228,7 +293,7 @@ bool load_snapshot(const std::string& path)
         fail(path + ": not a snapshot this machine can load");
         return false;
     }
-    std::memcpy(g_capture_image, g_slot_preview, sizeof g_capture_image);
+    shot_use_preview();
     return true;
 }
 
@@ -302,6 +367,52 @@ const OptionRow g_option_rows[] = {
          return true;
      }},
     {"--fps", false, [](const char*) { return g_options.fps = true; }},
+    {"--shot-at", true,
+     [](const char* v) {
+         if (!parse_number(v, 0, 100000000, &g_options.shot_at))
+             return false;
+         g_hooks.before_frame.push_back([](long frame) {
+             if (frame == g_options.shot_at && !take_shot())
+                 g_options.shot_at = -2; // reported; fails the run after the frames
+         });
+         g_hooks.after_frames.push_back([] {
+             if (g_options.shot_at == -2)
+                 return false;
+             if (!g_options.shot_taken) {
+                 if (g_options.shot_at != g_options.frames) {
+                     fail("--shot-at " + std::to_string(g_options.shot_at) + " is past the last frame");
+                     return false;
+                 }
+                 return take_shot();
+             }
+             return true;
+         });
+         report_messages();
+         return true;
+     }},
+    {"--record", true,
+     [](const char* v) {
+         if (std::strcmp(v, "wav") == 0)
+             g_options.record = 0;
+         else if (std::strcmp(v, "ym") == 0)
+             g_options.record = 1;
+         else
+             return false;
+         g_hooks.before_frame.push_back(record_before_frame);
+         report_messages();
+         return true;
+     }},
+    {"--record-frames", true,
+     [](const char* v) {
+         if (!parse_range(v, &g_options.record_first, &g_options.record_last))
+             return false;
+         g_hooks.after_startup.push_back([] {
+             if (g_options.record < 0)
+                 fail("--record-frames needs --record");
+             return g_options.record >= 0;
+         });
+         return true;
+     }},
     {"--snapshot-in", true,
      [](const char* v) {
          g_options.snapshot_in = v;

@@ -12,6 +12,7 @@
 #include "host/input.h"
 #include "host/key_map.h"
 #include "machine/video.h"
+#include "media/recorder.h"
 
 std::vector<std::uint16_t> g_headless_surface(headless_width * headless_height);
 bool g_headless_display_fails = false;
@@ -182,7 +183,11 @@ void input_poll_mouse(MouseReport* report)
 void input_poll_joystick() { g_joystick_bits = g_scripted_joystick; }
 
 bool audio_init() { return true; }
-void audio_shutdown() { g_headless_audio_playing = false; }
+void audio_shutdown()
+{
+    g_headless_audio_playing = false;
+    recorder_stop_active(); // a recording still running is finished
+}
 void audio_start() { g_headless_audio_playing = true; }
 void audio_stop() { g_headless_audio_playing = false; }
 std::int32_t audio_samples_played() { return g_headless_samples_played; }

@@ -1,5 +1,5 @@
 // Snapshots of EmuTOS through korvo_headless: a machine saved and loaded
-// goes on exactly as the one that was not stopped, picture and RAM alike,
+// goes on exactly as the one that was not stopped, picture, sound and RAM,
 // and saving what was loaded gives the same file again.
 #include <gtest/gtest.h>
 
@@ -21,12 +21,19 @@ TEST_P(Resume, ALoadedMachineGoesOnAsTheOneThatWasNotStopped)
         Result r = run(etos() + machine + " --frames " + at + " --snapshot-out saved.snap");
         ASSERT_EQ(r.status, 0) << r.err;
         r = run(etos() + machine + " --frames " + std::to_string(frames + 50) +
-                " --screen-out straight.ppm --ram-out straight.ram");
+                " --screen-out straight.ppm --ram-out straight.ram --wav-out straight.wav");
         ASSERT_EQ(r.status, 0) << r.err;
-        r = run(etos() + machine + " --snapshot-in saved.snap --frames 50 --screen-out resumed.ppm --ram-out resumed.ram");
+        r = run(etos() + machine +
+                " --snapshot-in saved.snap --frames 50 --screen-out resumed.ppm --ram-out resumed.ram --wav-out resumed.wav");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(read("resumed.ppm") == read("straight.ppm")) << "the picture 50 frames on";
         EXPECT_TRUE(read("resumed.ram") == read("straight.ram")) << "the RAM 50 frames on";
+        // The sound of those 50 frames: the end of the straight run's.
+        const std::string straight = read("straight.wav").substr(44);
+        const std::string resumed = read("resumed.wav").substr(44);
+        ASSERT_LT(resumed.size(), straight.size());
+        EXPECT_GT(resumed.size(), 0u);
+        EXPECT_TRUE(straight.substr(straight.size() - resumed.size()) == resumed) << "every sample of those frames";
 
         r = run(etos() + machine + " --snapshot-in saved.snap --frames 0 --snapshot-out again.snap");
         ASSERT_EQ(r.status, 0) << r.err;

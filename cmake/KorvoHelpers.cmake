@@ -14,7 +14,10 @@ function(korvo_add_test)
     return()
   endif()
   if(T_WINDOWS_ONLY)
-    set(host korvo_win32)
+    # The Windows code and the portable code call each other (the shell
+    # calls the host, the top bar calls the shell): the linker goes over
+    # both libraries until nothing is missing.
+    set(host "$<LINK_GROUP:RESCAN,korvo_core,korvo_win32>")
   else()
     set(host korvo_host_headless)
   endif()

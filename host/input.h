@@ -37,6 +37,10 @@ extern std::uint8_t g_joystick_present;
 // Mouse and keyboard are acquired.
 extern std::uint8_t g_input_acquired;
 
+// The joystick bits of a stick's position (each axis from -1000 to 1000,
+// pushed past 500 counts) and its first button (bit 7 = down).
+std::uint8_t input_joystick_bits_from(std::int32_t x, std::int32_t y, std::uint8_t fire);
+
 // g_joystick_bits when a joystick is present and "bUseJoystick" is set,
 // else 0.
 std::uint8_t input_joystick_bits();

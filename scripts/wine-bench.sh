@@ -10,7 +10,9 @@
 #                                           code, 124 on time-out.
 #                                           Starts and stops a bench of its own when
 #                                           none runs in DIR.
-#   wine-bench.sh spawn DIR [-t S] EXE ARGS start EXE in the background; prints its id
+#   wine-bench.sh spawn DIR [-t S] [NAME=VALUE...] EXE ARGS
+#                                           start EXE in the background, with those
+#                                           variables set over the bench's; prints its id
 #   wine-bench.sh wait DIR ID [-t S]        wait for a spawned EXE; prints its output
 #                                           and exits with its exit code
 #   wine-bench.sh window DIR TITLE [-t S]   wait until a window of that title shows;
@@ -212,10 +214,15 @@ bench_spawn() {
   [ $# -ge 1 ] || die "spawn: no program given"
   bench_running || die "no bench runs in $dir (start one first)"
   load_env
-  local id
+  local id vars=()
+  while [ $# -gt 0 ] && [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
+    vars+=("$1")
+    shift
+  done
+  [ $# -ge 1 ] || die "spawn: no program given"
   id=$(mktemp -u XXXXXX)
-  setsid bash -c 'timeout -k 5 "$0" wine "$@"; echo $? >"'"$dir/spawned/$id.rc"'"' \
-    "$limit" "$@" </dev/null >"$dir/spawned/$id.log" 2>&1 &
+  setsid bash -c 'timeout -k 5 "$0" env "$@"; echo $? >"'"$dir/spawned/$id.rc"'"' \
+    "$limit" "${vars[@]}" wine "$@" </dev/null >"$dir/spawned/$id.log" 2>&1 &
   remember spawned $!
   echo "$id"
 }

@@ -1,12 +1,15 @@
 // The black main window that the picture is shown in, its procedure and the
-// message pump. The top bar and the pages are not there yet: showing a page
-// leaves the window as it is.
+// message pump, which also routes the messages of the top bar and the page
+// (gui/top_bar.cpp) and resets a lost display device.
 #include "app/win32/main_window.h"
 
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/version.h"
+#include "gui/resource.h"
+#include "gui/top_bar.h"
 #include "host/host.h"
+#include "host/win32/display.h"
 
 HINSTANCE g_instance = nullptr;
 HWND g_main_window = nullptr;
@@ -22,7 +25,7 @@ void shell_create_main_window()
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = shell_main_window_proc;
     window_class.hInstance = g_instance;
-    window_class.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(101));
+    window_class.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_KORVO));
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     window_class.lpszClassName = "KORVO";
     RegisterClassA(&window_class);
@@ -33,12 +36,20 @@ void shell_create_main_window()
                                  g_instance, nullptr);
         ShowWindow(window, SW_SHOWMAXIMIZED);
     } else {
-        // The picture is 800 x 600: the client area is made that size.
+        // The picture is 800 x 600: the client area is made that size. An
+        // overlapped window gets a caption whether asked or not, so the
+        // frame is measured on the window made and the size put right.
         RECT rect = {0, 0, 800, 600};
-        AdjustWindowRect(&rect, WS_SYSMENU, FALSE);
+        AdjustWindowRect(&rect, WS_CAPTION | WS_SYSMENU, FALSE);
         window = CreateWindowExA(0, "KORVO", g_version_text, WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, g_instance,
                                  nullptr);
+        RECT outer;
+        RECT client;
+        if (window && GetWindowRect(window, &outer) && GetClientRect(window, &client) &&
+            (client.right != 800 || client.bottom != 600))
+            SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + 800 - client.right,
+                         outer.bottom - outer.top + 600 - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNORMAL);
     }
     UpdateWindow(window);
@@ -60,6 +71,9 @@ LRESULT CALLBACK shell_main_window_proc(HWND window, UINT message, WPARAM wparam
         return 0;
     case WM_SYSKEYDOWN:
         return 0;
+    case WM_MOVE:
+        gui_follow_main_window();
+        break;
     case WM_ACTIVATE:
         if ((LOWORD(wparam) == WA_ACTIVE || LOWORD(wparam) == WA_CLICKACTIVE) &&
             (g_run_state == run_running || g_run_state == run_debug))
@@ -76,9 +90,9 @@ bool shell_pump_messages()
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (g_top_bar_window && IsDialogMessageA(g_top_bar_window, &msg)) {
-            SendMessageA(g_top_bar_window, 0xDEAD, 0, reinterpret_cast<LPARAM>(&msg));
+            SendMessageA(g_top_bar_window, gui_consumed_message, 0, reinterpret_cast<LPARAM>(&msg));
         } else if (g_page_window && IsDialogMessageA(g_page_window, &msg)) {
-            SendMessageA(g_page_window, 0xDEAD, 0, reinterpret_cast<LPARAM>(&msg));
+            SendMessageA(g_page_window, gui_consumed_message, 0, reinterpret_cast<LPARAM>(&msg));
         } else {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -86,15 +100,6 @@ bool shell_pump_messages()
                 return true;
         }
     }
+    display_restore_device();
     return false;
-}
-
-void gui_show_page(std::int32_t) {}
-
-void gui_destroy_windows()
-{
-    if (g_top_bar_window)
-        DestroyWindow(g_top_bar_window);
-    if (g_page_window)
-        DestroyWindow(g_page_window);
 }

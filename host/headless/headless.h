@@ -16,6 +16,10 @@ inline constexpr std::int32_t headless_pitch = headless_width * 2; // bytes per 
 extern std::vector<std::uint16_t> g_headless_surface;
 // The display refuses its lock (as a lost device does) while this is set.
 extern bool g_headless_display_fails;
+// The display's or the input devices' set-up fails, as without a Direct3D
+// device or without DirectInput, while these are set.
+extern bool g_headless_display_init_fails;
+extern bool g_headless_input_init_fails;
 extern std::int32_t g_headless_presents;
 
 // Every sample written to the sound output, in order.

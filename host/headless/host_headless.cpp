@@ -16,6 +16,8 @@
 
 std::vector<std::uint16_t> g_headless_surface(headless_width * headless_height);
 bool g_headless_display_fails = false;
+bool g_headless_display_init_fails = false;
+bool g_headless_input_init_fails = false;
 std::int32_t g_headless_presents = 0;
 std::vector<std::int16_t> g_headless_sound;
 std::int32_t g_headless_samples_played = 882;
@@ -55,6 +57,8 @@ void headless_reset()
 {
     std::fill(g_headless_surface.begin(), g_headless_surface.end(), std::uint16_t{0});
     g_headless_display_fails = false;
+    g_headless_display_init_fails = false;
+    g_headless_input_init_fails = false;
     g_headless_presents = 0;
     g_headless_sound.clear();
     g_headless_samples_played = 882;
@@ -119,6 +123,8 @@ void gui_destroy_windows() { g_headless_page = -1; }
 // display set-up builds them.
 bool display_init()
 {
+    if (g_headless_display_init_fails)
+        return false;
     video_init();
     return true;
 }
@@ -148,6 +154,8 @@ void display_shutdown() {}
 
 bool input_init()
 {
+    if (g_headless_input_init_fails)
+        return false;
     input_fill_key_map();
     g_joystick_present = 1;
     return true;

@@ -1,12 +1,11 @@
 // The Windows host: message boxes, the instance mutex, the clock and the
-// registry's settings store over Win32. The display, input and sound devices are not set up yet: the
-// display gives no surface, nothing is read or heard.
+// registry's settings store over Win32. The display, the input devices and
+// the sound output have their own files beside this one.
 #include "host/host.h"
 
 #include <windows.h>
 
 #include "app/win32/registry_store.h"
-#include "host/input.h"
 
 namespace {
 
@@ -52,28 +51,3 @@ bool host_first_instance()
 std::uint32_t host_milliseconds() { return timeGetTime(); }
 
 std::unique_ptr<SettingsStore> host_registry_settings_store() { return std::make_unique<RegistrySettingsStore>(); }
-
-bool display_init() { return true; }
-std::uint16_t* display_lock_for_drawing(std::int32_t*) { return nullptr; }
-std::uint16_t* display_lock_for_reading(std::int32_t*) { return nullptr; }
-void display_unlock() {}
-void display_end_frame() {}
-void display_present() {}
-void display_flush_presents() {}
-void display_clear(bool) {}
-void display_shutdown() {}
-
-bool input_init() { return true; }
-void input_shutdown() {}
-void input_acquire() { g_input_acquired = 1; }
-void input_unacquire() { g_input_acquired = 0; }
-void input_poll_keyboard() {}
-void input_poll_mouse(MouseReport* report) { *report = MouseReport{}; }
-void input_poll_joystick() {}
-
-bool audio_init() { return true; }
-void audio_shutdown() {}
-void audio_start() {}
-void audio_stop() {}
-std::int32_t audio_samples_played() { return 882; }
-void audio_write(const std::int16_t*, std::int32_t, bool) {}

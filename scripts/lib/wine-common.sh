@@ -24,6 +24,14 @@ korvo_wine_make_prefix() {
     echo "wine: could not create the prefix $prefix (see $log)" >&2
     return 1
   fi
+  # Wine's own fonts (fonts-wine) in the prefix's font folder, where this
+  # Wine looks for them: without them "MS Sans Serif" falls back to a wider
+  # face and every dialog comes out wider than its layout.
+  local font
+  for font in /usr/share/wine/fonts/*; do
+    [ -e "$font" ] || continue
+    [ -e "$prefix/drive_c/windows/Fonts/${font##*/}" ] || ln -s "$font" "$prefix/drive_c/windows/Fonts/"
+  done
   if [ "$mode" = unmanaged ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >>"$log" 2>&1 || {
       echo "wine: could not set up the X11 driver in $prefix (see $log)" >&2

@@ -113,3 +113,22 @@ function(korvo_m68k_program)
   add_dependencies(m68k_${P_NAME} m68k_${P_NAME}_gen)
   target_include_directories(m68k_${P_NAME} INTERFACE ${dir})
 endfunction()
+
+# korvo_tos_program(NAME <name> SOURCE <file.s> OUTPUT <file.PRG>)
+# A TOS program for a floppy: position-independent 68000 code assembled with
+# korvo_m68k_program at 0, then given the program header by make_prg.cmake.
+# The target <name>_prg makes OUTPUT.
+function(korvo_tos_program)
+  cmake_parse_arguments(P "" "NAME;SOURCE;OUTPUT" "" ${ARGN})
+  korvo_m68k_program(NAME ${P_NAME} SOURCE ${P_SOURCE} ORG 0)
+  set(bin ${CMAKE_BINARY_DIR}/m68k/${P_NAME}.bin)
+  get_filename_component(file ${P_OUTPUT} NAME)
+  add_custom_command(
+    OUTPUT ${P_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -DBIN=${bin} -DOUT=${P_OUTPUT} -P ${CMAKE_SOURCE_DIR}/cmake/make_prg.cmake
+    DEPENDS ${bin} ${CMAKE_SOURCE_DIR}/cmake/make_prg.cmake
+    COMMENT "Writing ${file}"
+    VERBATIM)
+  add_custom_target(${P_NAME}_prg DEPENDS ${P_OUTPUT})
+  add_dependencies(${P_NAME}_prg m68k_${P_NAME})
+endfunction()

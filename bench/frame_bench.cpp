@@ -20,7 +20,9 @@
 // calibration of the profiling clock is made once, before the first run,
 // and is not timed.
 //
-//     korvo_frame_bench [runs]
+//     korvo_frame_bench [runs] [workload]
+//
+// A workload named after the runs is the only one run (for a profiler).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -198,7 +200,7 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     if (runs < 1) {
-        std::fprintf(stderr, "usage: %s [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [runs] [workload]\n", argv[0]);
         return 2;
     }
     if (!fs::exists(KORVO_ETOS_ROM)) {
@@ -222,6 +224,8 @@ int main(int argc, char** argv)
     };
     if (!floppy)
         workloads.erase(workloads.begin() + 1);
+    if (argc > 2)
+        std::erase_if(workloads, [&](const Workload& w) { return std::strcmp(w.name, argv[2]) != 0; });
     int status = files && floppy ? 0 : 1;
 
     // The calibration that every start-up asks for is made once a process.

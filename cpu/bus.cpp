@@ -191,20 +191,23 @@ std::uint32_t bus_read_listed(std::uint32_t address)
 }
 
 template <int Bytes>
-void bus_write_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value)
+void bus_write_listed(std::uint32_t address, std::uint32_t value)
 {
+    const MemoryMap& map = g_cpu_context.current_map;
+    g_cpu_core.region_cursor = nullptr;
     if constexpr (Bytes == 4)
-        write_long_walk(region, address, value);
+        write_long_walk(map.write_word, address, value);
     else
-        write_walk<Bytes == 1 ? size_byte : size_word>(region, address & 0xFFFFFF, value);
+        write_walk<Bytes == 1 ? size_byte : size_word>(Bytes == 1 ? map.write_byte : map.write_word,
+                                                       address & 0xFFFFFF, value);
 }
 
 template std::uint32_t bus_read_listed<1>(std::uint32_t);
 template std::uint32_t bus_read_listed<2>(std::uint32_t);
 template std::uint32_t bus_read_listed<4>(std::uint32_t);
-template void bus_write_from<1>(const MemoryRegion*, std::uint32_t, std::uint32_t);
-template void bus_write_from<2>(const MemoryRegion*, std::uint32_t, std::uint32_t);
-template void bus_write_from<4>(const MemoryRegion*, std::uint32_t, std::uint32_t);
+template void bus_write_listed<1>(std::uint32_t, std::uint32_t);
+template void bus_write_listed<2>(std::uint32_t, std::uint32_t);
+template void bus_write_listed<4>(std::uint32_t, std::uint32_t);
 
 namespace {
 // The debugger's calls run between slices: a handler they reach leaves

@@ -9,10 +9,12 @@
 //
 // Most accesses land in RAM, which heads the read lists: a read held by the
 // plain region at the head of its list is served here, inline, and every
-// other read walks the list in bus.cpp from the start. Writes walk inline
-// over plain regions (the screen window that heads the write lists only
-// costs a comparison when the address lies outside it) and hand the rest of
-// the walk to bus.cpp at the first region with a handler.
+// other read walks the list in bus.cpp from the start. A write is served
+// inline when a single plain region takes it: the first record that holds
+// the address among the first two (RAM lies second, behind the screen
+// window, which costs one range test when the address lies outside it),
+// when the whole access fits in it and no record after it holds the
+// address. Every other write walks the list in bus.cpp from the start.
 #pragma once
 
 #include <bit>
@@ -21,13 +23,11 @@
 
 #include "cpu/cpu.h"
 
-// The walks of bus.cpp, by access size in bytes: a read through the whole
-// list, and a write's walk on from the region it has reached (every region
-// before it held no part of the access, or was plain memory and took it).
+// The walks of bus.cpp through the whole list, by access size in bytes.
 template <int Bytes>
 std::uint32_t bus_read_listed(std::uint32_t address);
 template <int Bytes>
-void bus_write_from(const MemoryRegion* region, std::uint32_t address, std::uint32_t value);
+void bus_write_listed(std::uint32_t address, std::uint32_t value);
 
 // The word or long at an odd address: the address error.
 [[noreturn]] void bus_raise_address_error();
@@ -90,27 +90,42 @@ inline std::uint32_t read(std::uint32_t address)
     return bus_read_listed<Bytes>(address);
 }
 
+// The plain region that alone takes a write of Bytes at 24-bit a, or null
+// when the write needs the walk: a handler, a long crossing a region's end,
+// a second region holding the address, or none holding it.
+template <int Bytes>
+inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint32_t a)
+{
+    const MemoryRegion* region = list;
+    if (!holds(region, a)) {
+        if (region->low == 0xFFFFFFFF)
+            return nullptr;
+        ++region; // no 24-bit address lies in an end record
+        if (!holds(region, a))
+            return nullptr;
+    }
+    if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
+        return nullptr;
+    for (const MemoryRegion* later = region + 1; later->low != 0xFFFFFFFF; ++later)
+        if (holds(later, a))
+            return nullptr;
+    return region;
+}
+
 template <int Bytes>
 inline void write(std::uint32_t address, std::uint32_t value)
 {
-    CpuCoreState& core = g_cpu_core;
-    core.access_address = address;
+    g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
         bus_raise_address_error();
-    core.region_cursor = nullptr;
     const MemoryMap& map = g_cpu_context.current_map;
-    const MemoryRegion* region = Bytes == 1 ? map.write_byte : map.write_word;
     const std::uint32_t a = address & 0xFFFFFF;
-    for (; region->low != 0xFFFFFFFF; ++region) {
-        if (!holds(region, a))
-            continue;
-        if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
-            return bus_write_from<Bytes>(region, address, value);
+    if (const MemoryRegion* region = sole_plain_writer<Bytes>(Bytes == 1 ? map.write_byte : map.write_word, a))
+        [[likely]] {
         store<Bytes>(plain<Bytes>(region, a), value);
-        core.region_cursor = region;
+        return;
     }
-    if (!core.region_cursor) [[unlikely]]
-        bus_write_from<Bytes>(region, address, value); // at the end record: nothing took it
+    bus_write_listed<Bytes>(address, value);
 }
 
 } // namespace bus_detail

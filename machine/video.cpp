@@ -65,11 +65,20 @@ std::uint8_t g_sync_at_frame_start = 0;
 std::uint8_t g_group_cache_raw[8] = {};
 std::uint32_t g_group_cache_pixels[2] = {};
 
+// The host pixels of the last low-resolution group drawn whole while the
+// palette copy was level with the palette: the same bytes draw the same
+// pixels until a palette change is replayed, which drops them, as does the
+// start of each frame.
+std::uint8_t g_drawn_group_raw[8] = {};
+Pair g_drawn_group_pairs[16] = {};
+bool g_drawn_group_valid = false;
+
 // The replay of each event kind, by code / 2.
 void video_replay_palette(const RasterEvent& e)
 {
     g_host_palette[(e.kind & 0xFFFF) / 2] = g_colour_table[e.value & 0xFFFF] * 0x10001u;
     g_palette_changed = 1;
+    g_drawn_group_valid = false;
 }
 
 void video_replay_counter(const RasterEvent& e)
@@ -238,10 +247,8 @@ void read_group(std::int32_t offset, std::uint8_t bytes[8])
 // The 16 colour indices of a low-resolution group, a nibble each: pixels
 // 0-7 in the first word, 8-15 in the second. A group's host bytes hold plane
 // n's high byte (pixels 0-7) at 2n + 1 and its low byte at 2n.
-const std::uint32_t* decode_low_group(std::int32_t offset)
+const std::uint32_t* decode_low_bytes(const std::uint8_t b[8])
 {
-    std::uint8_t b[8];
-    read_group(offset, b);
     if (std::memcmp(b, g_group_cache_raw, 8) != 0) {
         const std::uint32_t* t = g_low_plane_table;
         g_group_cache_pixels[0] = t[b[1]] | t[b[3]] << 1 | t[b[5]] << 2 | t[b[7]] << 3;
@@ -249,6 +256,13 @@ const std::uint32_t* decode_low_group(std::int32_t offset)
         std::memcpy(g_group_cache_raw, b, 8);
     }
     return g_group_cache_pixels;
+}
+
+const std::uint32_t* decode_low_group(std::int32_t offset)
+{
+    std::uint8_t b[8];
+    read_group(offset, b);
+    return decode_low_bytes(b);
 }
 
 std::uint32_t pixel_index(const std::uint32_t* pixels, int k) { return (pixels[k >> 3] >> (4 * (k & 7))) & 0xF; }
@@ -274,7 +288,29 @@ void pass_quarter()
 
 void draw_low_group()
 {
-    const std::uint32_t* pixels = decode_low_group(g_render_read);
+    std::uint8_t b[8];
+    read_group(g_render_read, b);
+    if (g_render_due >= 16 && g_render_pos + 16 <= line_pairs && !g_palette_changed) {
+        // A whole group with no event inside and no palette change pending:
+        // the last such group's pixels again, or its own made and kept.
+        g_render_due -= 16;
+        if (!g_drawn_group_valid || std::memcmp(b, g_drawn_group_raw, 8) != 0) {
+            const std::uint32_t* pixels = decode_low_bytes(b);
+            g_drawn_group_pairs[0] = g_host_palette_first[pixels[0] & 0xF];
+            std::uint32_t nibbles = pixels[0] >> 4;
+            for (int k = 1; k < 8; ++k, nibbles >>= 4)
+                g_drawn_group_pairs[k] = g_host_palette[nibbles & 0xF];
+            nibbles = pixels[1];
+            for (int k = 8; k < 16; ++k, nibbles >>= 4)
+                g_drawn_group_pairs[k] = g_host_palette[nibbles & 0xF];
+            std::memcpy(g_drawn_group_raw, b, 8);
+            g_drawn_group_valid = true;
+        }
+        std::memcpy(g_render_line + 2 * g_render_pos, g_drawn_group_pairs, sizeof g_drawn_group_pairs);
+        g_render_pos += 16;
+        return;
+    }
+    const std::uint32_t* pixels = decode_low_bytes(b);
     if (g_render_due >= 16) {
         g_render_due -= 16;
         if (g_render_pos + 16 > line_pairs) {
@@ -464,6 +500,7 @@ void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std:
     g_render_out = reinterpret_cast<std::uint8_t*>(surface);
     g_render_pitch = pitch;
     g_render_event = g_raster_events;
+    g_drawn_group_valid = false;
 
     if (bUseTexture || g_softwareMode == 1 || g_softwareMode == 2) {
         g_line_hook = video_line_out_skip;

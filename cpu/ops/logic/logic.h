@@ -120,10 +120,21 @@ namespace logic_detail {
 // The steps the multiplier takes: MULU one per one bit of the source,
 // MULS one per change between neighbouring bits of the source with a 0
 // appended below bit 0.
+// The ones of a word, counted by halves in place: neither host has a
+// counting instruction it may assume, and std::popcount becomes a library
+// call on both.
+constexpr int ones(std::uint32_t v)
+{
+    v -= (v >> 1) & 0x55555555u;
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((v * 0x01010101u) >> 24);
+}
+
 template <bool Signed>
 constexpr int multiply_steps(std::uint32_t source)
 {
-    return std::popcount(Signed ? (source ^ source << 1) & 0xFFFF : source);
+    return ones(Signed ? (source ^ source << 1) & 0xFFFF : source);
 }
 
 } // namespace logic_detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "app/settings.h"
 #include "app/shell.h"
@@ -107,6 +108,9 @@ std::int32_t clamp_to(std::int64_t value, std::int32_t limit)
 
 void scan_keys()
 {
+    // Most scans find the keys as they were: nothing to compare key by key.
+    if (std::memcmp(g_key_state, g_previous_key_state, sizeof g_key_state) == 0)
+        return;
     for (int code = 0; code < 256; ++code) {
         const std::int32_t s = g_key_map[code];
         if (s == 0)

@@ -181,6 +181,19 @@ void produce_sample()
     ++g_dma_sound_sample_count;
 }
 
+// `samples` samples while stopped, as produce_sample makes each of them.
+void produce_silence(std::uint32_t samples)
+{
+    const std::int32_t room = dma_sound_sample_capacity - g_dma_sound_sample_count;
+    if (room <= 0)
+        return;
+    const std::int32_t n = static_cast<std::int32_t>(std::min<std::uint32_t>(samples, static_cast<std::uint32_t>(room)));
+    dmasound_update_counter();
+    std::fill_n(g_dma_sample_write, n, 0);
+    g_dma_sample_write += n;
+    g_dma_sound_sample_count += n;
+}
+
 // A write goes into the log at its time. The record that the replay already
 // stands on has had part of its wait used up by a catch-up, so its wait is
 // counted from where the replay is. A full log takes no more records: the
@@ -283,6 +296,18 @@ void dmasound_run_until(std::uint32_t t)
             remain -= d;
             apply(g_dma_replay->offset, g_dma_replay->value);
             ++g_dma_replay;
+        } else if (!playing() && g_dma_period != 0) {
+            // Stopped: every sample up to the next write, or to t, is
+            // silence with the counter standing still, made in one go.
+            const std::uint32_t last = logged ? std::min(remain, d - 1) : remain;
+            const std::uint32_t samples = 1 + (last - a) / g_dma_period;
+            const std::uint32_t span = a + (samples - 1) * g_dma_period;
+            g_dma_time += span;
+            g_dma_phase = 0;
+            if (logged)
+                g_dma_replay->delta -= static_cast<std::int32_t>(span);
+            remain -= span;
+            produce_silence(samples);
         } else {
             g_dma_time += a;
             g_dma_phase = 0;

@@ -191,41 +191,69 @@ void ym_write_register(Ym2149& ym, std::int32_t reg, std::uint32_t v)
     }
 }
 
-// The 17-bit noise register: the new bit is bit 0 XOR bit 2, fed in at the
-// top; the output flips whenever that bit is 0.
-void ym_noise_shift(Ym2149& ym)
+// Output samples from the generators as they stand, which move on by one
+// sample after each; no register changes in between. The three channels
+// add up below zero: -0x8000 plus up to three full levels. The generators
+// run in locals, which the stores into the output cannot touch.
+void ym_next_samples(Ym2149& ym, std::int32_t* output, std::int32_t count)
 {
-    const std::uint32_t bit = (ym.noise_lfsr ^ ym.noise_lfsr >> 2) & 1;
-    ym.noise_lfsr = ym.noise_lfsr >> 1 | bit << 16;
-    if (bit == 0)
-        ym.noise_out ^= all_off;
-}
-
-// One output sample from the generators as they stand, which then move on
-// by one sample. The three channels add up below zero: -0x8000 plus up to
-// three full levels.
-std::int32_t ym_next_sample(Ym2149& ym)
-{
-    if (ym.noise_acc >= 65536) {
-        ym_noise_shift(ym);
-        ym.noise_acc &= 0xFFFF;
-    }
-    ym.envelope_level =
-        g_ym_volume_table[ym.envelope_table[ym.envelope_shape][32 * ym.envelope_repeat + (ym.envelope_pos >> 27)]];
-    std::int32_t s = -0x8000;
+    const std::uint8_t* const envelope = ym.envelope_table[ym.envelope_shape];
+    const std::uint32_t noise_step = ym.noise_step;
+    const std::uint32_t envelope_step = ym.envelope_step;
+    std::uint32_t noise_acc = ym.noise_acc;
+    std::uint32_t noise_lfsr = ym.noise_lfsr;
+    std::uint32_t noise_out = ym.noise_out;
+    std::uint32_t envelope_pos = ym.envelope_pos;
+    std::uint32_t envelope_repeat = ym.envelope_repeat;
+    std::uint32_t envelope_level = ym.envelope_level;
+    std::uint32_t phase[3], step[3], tone_off[3], noise_off[3], fixed_level[3];
+    bool follows_envelope[3];
     for (int c = 0; c < 3; ++c) {
-        const std::uint32_t tone = ym.tone_phase[c] & 0x80000000u ? 0xFFFFFFFFu : 0;
-        const std::uint32_t level = ym.level_source[c] == Ym2149::envelope ? ym.envelope_level : ym.fixed_level[c];
-        s += static_cast<std::int32_t>((tone | ym.tone_off[c]) & (ym.noise_out | ym.noise_off[c]) & level);
-        ym.tone_phase[c] += ym.tone_step[c];
+        phase[c] = ym.tone_phase[c];
+        step[c] = ym.tone_step[c];
+        tone_off[c] = ym.tone_off[c];
+        noise_off[c] = ym.noise_off[c];
+        fixed_level[c] = ym.fixed_level[c];
+        follows_envelope[c] = ym.level_source[c] == Ym2149::envelope;
     }
-    ym.noise_acc += ym.noise_step;
-    ym.envelope_pos += ym.envelope_step;
-    if (ym.envelope_repeat == 0 && ym.envelope_pos < ym.envelope_step)
-        ym.envelope_repeat = 1; // the first pass is over: the repeated half plays from now on
-    ym.min_sample = std::min(ym.min_sample, s);
-    ym.max_sample = std::max(ym.max_sample, s);
-    return s;
+    std::int32_t min_sample = ym.min_sample;
+    std::int32_t max_sample = ym.max_sample;
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (noise_acc >= 65536) {
+            // The 17-bit noise register: the new bit is bit 0 XOR bit 2, fed
+            // in at the top; the output flips whenever that bit is 0.
+            const std::uint32_t bit = (noise_lfsr ^ noise_lfsr >> 2) & 1;
+            noise_lfsr = noise_lfsr >> 1 | bit << 16;
+            if (bit == 0)
+                noise_out ^= all_off;
+            noise_acc &= 0xFFFF;
+        }
+        envelope_level = g_ym_volume_table[envelope[32 * envelope_repeat + (envelope_pos >> 27)]];
+        std::int32_t s = -0x8000;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t tone = phase[c] & 0x80000000u ? 0xFFFFFFFFu : 0;
+            const std::uint32_t level = follows_envelope[c] ? envelope_level : fixed_level[c];
+            s += static_cast<std::int32_t>((tone | tone_off[c]) & (noise_out | noise_off[c]) & level);
+            phase[c] += step[c];
+        }
+        noise_acc += noise_step;
+        envelope_pos += envelope_step;
+        if (envelope_repeat == 0 && envelope_pos < envelope_step)
+            envelope_repeat = 1; // the first pass is over: the repeated half plays from now on
+        min_sample = std::min(min_sample, s);
+        max_sample = std::max(max_sample, s);
+        output[k] = s;
+    }
+    for (int c = 0; c < 3; ++c)
+        ym.tone_phase[c] = phase[c];
+    ym.noise_acc = noise_acc;
+    ym.noise_lfsr = noise_lfsr;
+    ym.noise_out = noise_out;
+    ym.envelope_pos = envelope_pos;
+    ym.envelope_repeat = envelope_repeat;
+    ym.envelope_level = envelope_level;
+    ym.min_sample = min_sample;
+    ym.max_sample = max_sample;
 }
 
 // The frame's samples are centred between its extremes.
@@ -302,8 +330,15 @@ void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n)
             t = static_cast<std::uint32_t>(event->delta) << 12;
             continue;
         }
-        output[i++] = ym_next_sample(ym);
-        t -= r;
+        // The samples up to the next write, the first of them r away and
+        // each other a whole sample step on, made in one run.
+        std::int32_t count = n - i;
+        if (event->delta != psg_event_end && ym.sample_step != 0)
+            count = static_cast<std::int32_t>(std::min<std::uint32_t>(static_cast<std::uint32_t>(count),
+                                                                      1 + (t - r) / ym.sample_step));
+        ym_next_samples(ym, output + i, count);
+        i += count;
+        t -= r + static_cast<std::uint32_t>(count - 1) * ym.sample_step;
         ym.sample_time = 0;
     }
     // The writes of the frame's last cycles, after the last sample's clock

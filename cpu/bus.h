@@ -77,7 +77,7 @@ inline void store(std::uint8_t* p, std::uint32_t value)
 }
 
 template <int Bytes>
-inline std::uint32_t read(std::uint32_t address)
+[[gnu::always_inline]] inline std::uint32_t read(std::uint32_t address)
 {
     g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
@@ -94,7 +94,7 @@ inline std::uint32_t read(std::uint32_t address)
 // when the write needs the walk: a handler, a long crossing a region's end,
 // a second region holding the address, or none holding it.
 template <int Bytes>
-inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint32_t a)
+[[gnu::always_inline]] inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint32_t a)
 {
     const MemoryRegion* region = list;
     if (!holds(region, a)) {
@@ -113,7 +113,7 @@ inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint
 }
 
 template <int Bytes>
-inline void write(std::uint32_t address, std::uint32_t value)
+[[gnu::always_inline]] inline void write(std::uint32_t address, std::uint32_t value)
 {
     g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
@@ -130,9 +130,9 @@ inline void write(std::uint32_t address, std::uint32_t value)
 
 } // namespace bus_detail
 
-inline std::uint32_t bus_read_byte(std::uint32_t address) { return bus_detail::read<1>(address); }
-inline std::uint32_t bus_read_word(std::uint32_t address) { return bus_detail::read<2>(address); }
-inline std::uint32_t bus_read_long(std::uint32_t address) { return bus_detail::read<4>(address); }
-inline void bus_write_byte(std::uint32_t address, std::uint32_t value) { bus_detail::write<1>(address, value); }
-inline void bus_write_word(std::uint32_t address, std::uint32_t value) { bus_detail::write<2>(address, value); }
-inline void bus_write_long(std::uint32_t address, std::uint32_t value) { bus_detail::write<4>(address, value); }
+[[gnu::always_inline]] inline std::uint32_t bus_read_byte(std::uint32_t address) { return bus_detail::read<1>(address); }
+[[gnu::always_inline]] inline std::uint32_t bus_read_word(std::uint32_t address) { return bus_detail::read<2>(address); }
+[[gnu::always_inline]] inline std::uint32_t bus_read_long(std::uint32_t address) { return bus_detail::read<4>(address); }
+[[gnu::always_inline]] inline void bus_write_byte(std::uint32_t address, std::uint32_t value) { bus_detail::write<1>(address, value); }
+[[gnu::always_inline]] inline void bus_write_word(std::uint32_t address, std::uint32_t value) { bus_detail::write<2>(address, value); }
+[[gnu::always_inline]] inline void bus_write_long(std::uint32_t address, std::uint32_t value) { bus_detail::write<4>(address, value); }

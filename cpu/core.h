@@ -165,7 +165,7 @@ inline std::uint32_t cpu_index_displacement()
 // Data accesses by size, through the bus routines of the current map.
 
 template <CpuSize S>
-inline std::uint32_t cpu_read(std::uint32_t address)
+[[gnu::always_inline]] inline std::uint32_t cpu_read(std::uint32_t address)
 {
     if constexpr (S == size_byte)
         return bus_read_byte(address);
@@ -176,7 +176,7 @@ inline std::uint32_t cpu_read(std::uint32_t address)
 }
 
 template <CpuSize S>
-inline void cpu_write(std::uint32_t address, std::uint32_t value)
+[[gnu::always_inline]] inline void cpu_write(std::uint32_t address, std::uint32_t value)
 {
     if constexpr (S == size_byte)
         bus_write_byte(address, value);
@@ -238,7 +238,7 @@ public:
     // The effective address of a memory form.
     std::uint32_t address() const { return ea_; }
 
-    std::uint32_t read() const
+    [[gnu::always_inline]] std::uint32_t read() const
     {
         if constexpr (M == CpuEa::dn)
             return g_cpu_context.d[reg_] & cpu_size_mask<S>;
@@ -250,7 +250,7 @@ public:
             return cpu_read<S>(ea_);
     }
 
-    void write(std::uint32_t value) const
+    [[gnu::always_inline]] void write(std::uint32_t value) const
     {
         static_assert(M != CpuEa::imm && M != CpuEa::pc_disp && M != CpuEa::pc_index,
                       "this addressing form cannot be written");

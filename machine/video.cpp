@@ -271,6 +271,19 @@ std::uint32_t pixel_index(const std::uint32_t* pixels, int k) { return (pixels[k
 // copy that lags one pixel behind.
 void put_low_quarter(const std::uint32_t* pixels, int first)
 {
+    if (g_render_pos + 4 <= line_pairs && (first & 3) == 0) {
+        // All four inside the line: one word of nibbles holds them.
+        std::uint32_t nibbles = pixels[first >> 3] >> (4 * (first & 7));
+        std::uint16_t* out = g_render_line + 2 * g_render_pos;
+        store_pair(out, g_host_palette_first[nibbles & 0xF]);
+        update_first_palette();
+        for (int k = 1; k < 4; ++k) {
+            nibbles >>= 4;
+            store_pair(out + 2 * k, g_host_palette[nibbles & 0xF]);
+        }
+        g_render_pos += 4;
+        return;
+    }
     put_pair(g_host_palette_first[pixel_index(pixels, first)]);
     update_first_palette();
     for (int k = first + 1; k < first + 4; ++k)

@@ -157,14 +157,14 @@ DebuggerOutcome memory_key(std::uint32_t key)
     }
 }
 
-// Focus on a pane clicked: the titles show it, and the keys go back to
-// the main window, which hands them to the page.
+// Focus on a pane clicked: the titles show it, and the keyboard focus
+// goes back to where the page takes its keys.
 void take_focus(DebuggerOutcome& outcome, std::int32_t pane)
 {
     if (g_debugger_focus == pane)
         return;
     g_debugger_focus = pane;
-    outcome.repaint |= repaint_all | focus_to_main_window;
+    outcome.repaint |= repaint_all | refocus_keys;
 }
 
 } // namespace
@@ -216,7 +216,7 @@ DebuggerOutcome debugger_key(std::uint32_t key, bool ctrl)
         if (!ctrl)
             return {};
         g_debugger_focus = 1 - g_debugger_focus;
-        return repaint(repaint_all | focus_to_main_window);
+        return repaint(repaint_all | refocus_keys);
     default:
         return g_debugger_focus == 0 ? scroll_window(key) : memory_key(key);
     }

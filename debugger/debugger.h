@@ -37,7 +37,7 @@ enum DebuggerRepaint : std::uint32_t {
     repaint_caret = 1u << 5,       // only the caret moved
     repaint_edited_byte = 1u << 6, // the byte at edited_address is redrawn in place
     repaint_all = repaint_titles | repaint_registers | repaint_disassembly | repaint_memory | repaint_floppy,
-    focus_to_main_window = 1u << 7, // the keyboard focus goes back to the main window
+    refocus_keys = 1u << 7, // the keyboard focus goes back to where the page takes its keys
     page_left = 1u << 8,            // the GUI was left for a debug run: the page is gone
 };
 

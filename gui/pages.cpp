@@ -1,4 +1,5 @@
-// Until the pages exist, each is an empty black dialog.
+// Until the pages exist, each is an empty black dialog (the debugger's is
+// in debugger/win32).
 #include "gui/pages.h"
 
 namespace {
@@ -19,7 +20,6 @@ INT_PTR empty_page(HWND dialog, UINT message)
 
 } // namespace
 
-INT_PTR CALLBACK debugger_page_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }
 INT_PTR CALLBACK diskpage_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }
 INT_PTR CALLBACK optpage_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }
 INT_PTR CALLBACK snappage_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }

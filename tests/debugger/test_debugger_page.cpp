@@ -268,7 +268,7 @@ TEST_F(DebuggerMachine, CtrlTabMovesTheKeysToTheOtherPaneAndTabAloneDoesNothing)
     EXPECT_EQ(g_debugger_focus, 0);
     const DebuggerOutcome outcome = debugger_key(debugger_key_tab, true);
     EXPECT_EQ(g_debugger_focus, 1);
-    EXPECT_EQ(outcome.repaint & (repaint_all | focus_to_main_window), repaint_all | focus_to_main_window);
+    EXPECT_EQ(outcome.repaint & (repaint_all | refocus_keys), repaint_all | refocus_keys);
     // The arrows now move the dump's cursor, not the window.
     stop_at(k_loop);
     debugger_key(debugger_key_down, false);
@@ -511,13 +511,13 @@ TEST_F(DebuggerMachine, AClickInTheAddressColumnSetsAndClearsABreakpoint)
     EXPECT_EQ(g_breakpoints[0], k_call);
     EXPECT_EQ(outcome.breakpoint_added, 0);
     EXPECT_EQ(g_debugger_focus, 0);
-    EXPECT_NE(outcome.repaint & focus_to_main_window, 0u);
+    EXPECT_NE(outcome.repaint & refocus_keys, 0u);
     EXPECT_NE(text_at(debugger_disassembly_texts(), 51, 3 * 16 + 2, true), nullptr);
 
     outcome = debugger_disassembly_click(63, 3 * 16 + 15);
     EXPECT_EQ(g_breakpoint_count, 0);
     EXPECT_EQ(outcome.breakpoint_removed, 0);
-    EXPECT_EQ(outcome.repaint & focus_to_main_window, 0u) << "the pane had the focus already";
+    EXPECT_EQ(outcome.repaint & refocus_keys, 0u) << "the pane had the focus already";
 
     outcome = debugger_disassembly_click(64, 5);
     EXPECT_EQ(g_breakpoint_count, 0) << "right of the address column a click sets nothing";
@@ -567,7 +567,7 @@ TEST_F(DebuggerMachine, AClickInTheDumpPutsTheCursorOnTheByteAndTakesTheKeys)
     EXPECT_EQ(g_dump_cursor, 0x1013u);
     EXPECT_EQ(g_dump_low_nibble, 0) << "the next digit writes the byte's high half";
     EXPECT_EQ(g_debugger_focus, 1);
-    EXPECT_NE(outcome.repaint & focus_to_main_window, 0u);
+    EXPECT_NE(outcome.repaint & refocus_keys, 0u);
     debugger_memory_click(40, 5);
     EXPECT_EQ(g_dump_cursor, 0x1013u) << "the address column is no byte";
     debugger_memory_click(64 + 24 * 8, 5);

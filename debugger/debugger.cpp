@@ -115,6 +115,17 @@ DebuggerOutcome move_cursor(std::int32_t step, std::int32_t scroll)
     return repaint(repaint_caret);
 }
 
+// The start of a number as scanf reads it: blanks, then a sign; true for
+// a minus.
+bool scan_sign(const char*& p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    if (*p != '+' && *p != '-')
+        return false;
+    return *p++ == '-';
+}
+
 int hex_digit(std::uint32_t key)
 {
     if (key >= debugger_key_0 && key <= debugger_key_0 + 9)
@@ -330,11 +341,7 @@ std::uint32_t debugger_address_from_text(const char* text)
     // As "%x" scans: blanks, a sign, an optional 0x, then hex digits; the
     // low 32 bits of what was typed.
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    const bool negative = scan_sign(p);
     auto digit = [](char c) {
         return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     };
@@ -351,11 +358,7 @@ std::int32_t debugger_nop_count_from_text(const char* text)
     // As "%d" scans, but a count too large for the target is held at the
     // limit rather than overflowing.
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    const bool negative = scan_sign(p);
     std::int64_t value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         value = value * 10 + (*p - '0');

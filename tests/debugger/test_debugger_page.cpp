@@ -548,7 +548,7 @@ TEST_F(DebuggerMachine, A257thBreakpointIsNotAdded)
     EXPECT_EQ(debugger_toggle_breakpoint(0x1000).breakpoint_removed, 0) << "one set can still be cleared";
 }
 
-TEST_F(DebuggerMachine, ABreakpointClickedBelowZeroIsKeptIn24BitsAndStopsTheRun)
+TEST_F(DebuggerMachine, ABreakpointClickedBelowZeroIsKeptIn24BitsAndMarked)
 {
     // Page Up from 0 shows $FFFFxx; the PC there is reduced to 24 bits
     // when the debug run compares it.

@@ -9,6 +9,7 @@
 //                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
 //                  [--break ADDRESS]... [--run-to ADDRESS] [--nops N]
 //                  [--break-on EVENT]...
+//                  [--disk-a FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -37,11 +38,17 @@
 // hbl, timer-a, timer-b, timer-c, timer-d, acia, fdc). The run goes on for
 // at most 50 frames; then where it stopped is printed, with the debugger's
 // register and disassembly panes as text ("*" marks a breakpoint, ">" the
-// PC's line, a flag clear is in lower case). The outputs above are written after it.
+// PC's line, a flag clear is in lower case). The outputs above are written
+// after it.
 //
 // --ini loads the settings from FILE as the start-up loads them from
 // Korvo.ini; the other options override them, and without --rom the TOS
 // ROM is the one the file's ROM list has active.
+//
+// --disk-a is the image the start-up inserts into drive A (as it inserts
+// the "DriveA" setting's); the shut-down writes a changed image back. An
+// image that cannot be inserted ends the run with its reason and exit
+// status 2, and so does a write-back that fails.
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -60,6 +67,7 @@
 #include "debugger/debugger.h"
 #include "debugger/panes.h"
 #include "debugger/run_control.h"
+#include "floppy/disk.h"
 #include "host/headless/input_script.h"
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
@@ -91,15 +99,17 @@ struct Options {
     bool debug_run = false;
     std::int32_t nops = -1; // T's count; -1 for F5
     std::uint32_t run_to = 0xFFFFFFFF;
+    std::string disk_a;
 };
 
 Options g_options;
 
-// What the options do around the run, each in its own place: after the
-// start-up, before each frame (with the frame's number), after the last
-// frame and after the shut-down. A hook that fails ends the run with status
-// 2; its message is already printed.
+// What the options do around the run, each in its own place: on the
+// settings the start-up loaded, after the start-up, before each frame (with
+// the frame's number), after the last frame and after the shut-down. A hook
+// that fails ends the run with status 2; its message is already printed.
 struct RunHooks {
+    std::vector<std::function<void()>> on_settings;
     std::vector<std::function<bool()>> after_startup;
     std::vector<std::function<void(long)>> before_frame;
     std::vector<std::function<bool()>> after_frames;
@@ -505,6 +515,28 @@ const OptionRow g_option_rows[] = {
          g_hooks.after_startup.push_back([] { return load_snapshot(g_options.snapshot_in); });
          return true;
      }},
+    {"--disk-a", true,
+     [](const char* v) {
+         g_options.disk_a = v;
+         g_hooks.on_settings.push_back([] { std::snprintf(DriveA, sizeof DriveA, "%s", g_options.disk_a.c_str()); });
+         // The start-up falls back to another image when this one fails;
+         // inserting it once more tells why it failed.
+         g_hooks.after_startup.push_back([] {
+             if (g_drive_a.loaded && g_options.disk_a == g_drive_a.path)
+                 return true;
+             disk_insert(g_drive_a, g_options.disk_a.c_str());
+             fail(g_options.disk_a + ": " + (g_drive_a.last_error ? g_drive_a.last_error : "not inserted"));
+             g_drive_a.last_error = nullptr;
+             return false;
+         });
+         g_hooks.after_shutdown.push_back([] {
+             if (!g_drive_a.last_error)
+                 return true;
+             fail(g_drive_a.last_error);
+             return false;
+         });
+         return true;
+     }},
     {"--snapshot-out", true,
      [](const char* v) {
          g_options.snapshot_out = v;
@@ -624,6 +656,8 @@ void override_settings()
         Machine = g_options.machine;
     if (g_options.ram_code >= 0)
         RAMSize = g_options.ram_code;
+    for (const auto& hook : g_hooks.on_settings)
+        hook();
 }
 
 bool run_all(const std::vector<std::function<bool()>>& hooks)

@@ -16,6 +16,8 @@
 #include "debugger/run_control.h"
 #include "m68k/census.h"
 #include "machine/mfp.h"
+#include "machine/sched.h"
+#include "machine/video.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
 #include "tests/machine/rom_run.h"
@@ -107,11 +109,11 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
     for (const Chunk& c : chunks_of(file)) {
         tags.push_back(c.tag);
         total += 8 + c.length;
-        EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" || c.tag == "SHFT" ? 2u : 1u)
+        EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" || c.tag == "SHFT" || c.tag == "FDC!" ? 2u : 1u)
             << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
-    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "SND!", "RAM!", "BLT!", "DAC!"};
+    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "FDC!", "SND!", "RAM!", "BLT!", "DAC!"};
     std::vector<std::string> known;
     for (const std::string& t : tags)
         if (std::find(order.begin(), order.end(), t) != order.end())
@@ -233,6 +235,32 @@ TEST_F(Snapshot, OlderChunksLoadWithWhatTheyDoNotHold)
     EXPECT_TRUE(snapshot_transfer(path("main1.snap").c_str(), true));
     EXPECT_EQ(std::string(g_rom_path), rom);
     EXPECT_EQ(g_rom_loaded, 1);
+
+    // "SHFT" of version 1: no shift mode, the renderer's stays.
+    g_shift_mode = 1;
+    write_file(path("shft1.snap"), with_chunk(file, "SHFT", [](Bytes p) {
+                   put_le32(p, 0, 1);
+                   p.resize(p.size() - 4);
+                   return p;
+               }));
+    EXPECT_TRUE(snapshot_transfer(path("shft1.snap").c_str(), true));
+    EXPECT_EQ(g_shift_mode, 1);
+    g_shift_mode = 0;
+}
+
+TEST_F(Snapshot, ANegativeFrameCounterStillPicksALineJitter)
+{
+    Bytes file = state();
+    for (const Chunk& c : chunks_of(file))
+        if (c.tag == "IT! ")
+            put_le32(file, c.at + 8 + 4 * 8, 0xFFFFFF9C); // -100
+    write_file(path("frames.snap"), file);
+    ASSERT_TRUE(snapshot_transfer(path("frames.snap").c_str(), true));
+    EXPECT_EQ(g_frame_counter, -100);
+    run_.frames(40);
+    EXPECT_EQ(g_frame_counter, -60);
+    const std::int32_t jitter = g_line_event_next - 432;
+    EXPECT_TRUE(jitter == 0 || jitter == 4) << jitter;
 }
 
 TEST_F(Snapshot, ARamChunkSetsTheRamSizeItWasSavedWith)

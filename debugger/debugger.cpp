@@ -289,9 +289,9 @@ DebuggerOutcome debugger_memory_click(std::int32_t x, std::int32_t y)
 {
     DebuggerOutcome outcome;
     if (x >= 64 && x < 64 + 24 * dump_row_bytes && y >= 0 && y < row_height * 16) {
+        // The caret keeps its digit: after a lone high digit typed, the next
+        // digit writes the low half of the byte clicked.
         g_dump_cursor = g_dump_start + static_cast<std::uint32_t>((x - 64) / 24 + dump_row_bytes * (y / row_height));
-        // A byte picked by the mouse is typed from its high digit.
-        g_dump_low_nibble = 0;
         outcome.repaint |= repaint_memory;
     }
     take_focus(outcome, 1);

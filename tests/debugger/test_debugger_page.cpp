@@ -565,7 +565,12 @@ TEST_F(DebuggerMachine, AClickInTheDumpPutsTheCursorOnTheByteAndTakesTheKeys)
     g_dump_low_nibble = 1;
     const DebuggerOutcome outcome = debugger_memory_click(64 + 24 * 3 + 5, 16 * 2 + 3);
     EXPECT_EQ(g_dump_cursor, 0x1013u);
-    EXPECT_EQ(g_dump_low_nibble, 0) << "the next digit writes the byte's high half";
+    EXPECT_EQ(g_dump_low_nibble, 1) << "the caret stays on the low digit it was on";
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    debugger_caret_position(&x, &y);
+    EXPECT_EQ(x, 64 + 24 * 3 + 8) << "and shows it on the byte clicked";
+    EXPECT_EQ(y, 32);
     EXPECT_EQ(g_debugger_focus, 1);
     EXPECT_NE(outcome.repaint & refocus_keys, 0u);
     debugger_memory_click(40, 5);

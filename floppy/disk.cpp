@@ -11,3 +11,11 @@ bool disk_insert(DiskImage& drive, const char*)
 }
 
 void disk_eject(DiskImage& drive) { drive.loaded = false; }
+
+// Until disk images are read no file is recognised.
+bool disk_probe(const char*, DiskImageInfo* info)
+{
+    *info = DiskImageInfo{};
+    info->completeness = 100.0f;
+    return false;
+}

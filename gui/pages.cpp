@@ -1,4 +1,4 @@
-// Until the pages exist, each is an empty black dialog.
+// Until the debugger page exists, it is an empty black dialog.
 #include "gui/pages.h"
 
 namespace {
@@ -20,6 +20,3 @@ INT_PTR empty_page(HWND dialog, UINT message)
 } // namespace
 
 INT_PTR CALLBACK debugger_page_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }
-INT_PTR CALLBACK diskpage_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }
-INT_PTR CALLBACK optpage_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }
-INT_PTR CALLBACK snappage_proc(HWND dialog, UINT message, WPARAM, LPARAM) { return empty_page(dialog, message); }

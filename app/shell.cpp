@@ -17,6 +17,7 @@
 #include "floppy/disk.h"
 #include "host/host.h"
 #include "host/input.h"
+#include "machine/blitter.h"
 #include "machine/chunks.h"
 #include "machine/ikbd.h"
 #include "machine/mfp.h"
@@ -79,6 +80,8 @@ void register_chunks()
     chunk_register("KEYB", ikbd_load_chunk, ikbd_save_chunk);
     chunk_register("SND!", machine_load_sound_chunk, machine_save_sound_chunk);
     chunk_register("RAM!", machine_load_ram_chunk, machine_save_ram_chunk);
+    chunk_register("BLT!", blitter_load_chunk, blitter_save_chunk);
+    chunk_register("DAC!", dmasound_load_chunk, dmasound_save_chunk);
 }
 
 void make_folders()

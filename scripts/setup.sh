@@ -14,7 +14,6 @@ packages=(
   binutils-m68k-linux-gnu
   liblzo2-dev zlib1g-dev googletest libgtest-dev nlohmann-json3-dev
   zip unzip dpkg-dev
-  sox
 )
 
 as_root() {

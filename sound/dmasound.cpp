@@ -1,5 +1,11 @@
 #include "sound/dmasound.h"
 
+#include <algorithm>
+
+#include "cpu/memory.h"
+#include "machine/sched.h"
+#include "media/snapshot.h"
+
 constinit IoShadowPage g_dma_sound_regs = [] {
     IoShadowPage page{};
     for (unsigned i = 0; i <= 0x13; i += 2)
@@ -7,29 +13,230 @@ constinit IoShadowPage g_dma_sound_regs = [] {
     return page;
 }();
 
-std::uint32_t dmasound_read_byte(std::uint32_t address, const MemoryRegion*, std::int32_t)
+DmaSoundEvent g_dma_sound_events[dma_sound_event_capacity + 1] = {};
+DmaSoundEvent* g_dma_sound_event_cursor = g_dma_sound_events;
+std::int32_t g_dma_sound_event_time = 0;
+
+std::uint32_t g_dma_start = 0;
+std::uint32_t g_dma_end = 0;
+std::uint32_t g_dma_current = 0;
+std::uint32_t g_dma_period = 160;
+std::uint32_t g_dma_phase = 0;
+std::uint32_t g_dma_time = 0;
+DmaSoundEvent* g_dma_replay = nullptr;
+std::uint8_t g_dma_frame_fresh = 0;
+
+std::int32_t g_dma_volume_left = 256;
+std::int32_t g_dma_volume_right = 256;
+
+const std::uint32_t g_dma_periods[4] = {1227, 640, 320, 160};
+
+std::int32_t g_dma_sound_samples[dma_sound_sample_capacity] = {};
+std::int32_t g_dma_sound_sample_count = 0;
+std::int32_t* g_dma_sample_write = g_dma_sound_samples;
+
+namespace {
+
+// The registers by their offset in the page.
+enum DmaSoundRegister : unsigned {
+    dma_control = 0x01,
+    dma_start_high = 0x03,
+    dma_counter_high = 0x09,
+    dma_counter_middle = 0x0B,
+    dma_counter_low = 0x0D,
+    dma_end_high = 0x0F,
+    dma_mode = 0x21,
+};
+
+constexpr std::uint8_t control_play = 0x01;
+constexpr std::uint8_t control_loop = 0x02;
+constexpr std::uint8_t mode_mono = 0x80;
+
+// The DMA reaches the 4 MB RAM area of the memory block and wraps within it.
+constexpr std::uint32_t dma_address_mask = 0x3FFFFF;
+constexpr std::uint32_t dma_frame_mask = 0x3FFFFE;
+
+// The Microwire's volumes run from 0 to 128 in twenty steps of the LMC1992's
+// 0-20 range.
+constexpr std::int32_t microwire_full_volume = 128;
+constexpr std::int32_t microwire_steps = 20;
+constexpr std::int32_t start_volume = 256;
+
+// The control and mode bytes as the replay has reached them. The shadow
+// page takes a write at once, as the 68000 reads it back; the sound made up
+// to the write's time must not hear it before then (a frame set up and
+// started within one frame would play from the old address until the start
+// arrived).
+std::uint8_t g_dma_control = 0;
+std::uint8_t g_dma_mode = 0;
+
+bool playing() { return g_dma_control & control_play; }
+
+DmaSoundEvent* log_end() { return g_dma_sound_events + dma_sound_event_capacity; }
+
+std::int32_t sample_byte(std::uint32_t address)
 {
+    return static_cast<std::int8_t>(g_ram_base[(address & dma_address_mask) ^ 1]);
+}
+
+void set_volume(std::uint32_t command)
+{
+    const std::int32_t level =
+        std::min<std::int32_t>(command & 0x1F, microwire_steps) * microwire_full_volume / microwire_steps;
+    if ((command & 0x540) == 0x540)
+        g_dma_volume_left = level;
+    else if ((command & 0x540) == 0x500)
+        g_dma_volume_right = level;
+}
+
+void start_changed()
+{
+    g_dma_start = dmasound_frame_address(dma_start_high);
+    if (!playing()) {
+        g_dma_current = g_dma_start;
+        dmasound_update_counter();
+    }
+}
+
+// A frame address byte keeps 6 bits at the top of the address and drops
+// bit 0 at its foot.
+std::uint32_t frame_byte_mask(std::uint32_t offset)
+{
+    static constexpr std::uint8_t masks[3] = {0x3F, 0xFF, 0xFE};
+    const std::uint32_t even = offset & ~1u;
+    return masks[(even - (even < 0x0E ? 0x02 : 0x0E)) / 2];
+}
+
+// A logged write takes effect on the play state.
+void apply(std::uint32_t offset, std::uint32_t v)
+{
+    IoShadowPage& r = g_dma_sound_regs;
+    const auto byte = [](std::uint32_t x) { return static_cast<std::uint8_t>(x); };
+    switch (offset & ~1u) {
+    case 0x00: // writing play while playing starts the frame again
+        r[dma_control] = g_dma_control = byte(v & (control_play | control_loop));
+        if (v & control_play) {
+            g_dma_current = g_dma_start;
+            dmasound_update_counter();
+        }
+        break;
+    case 0x02: // the frame start's high, middle and low bytes
+    case 0x04:
+    case 0x06:
+        r[offset | 1] = byte(v & frame_byte_mask(offset));
+        start_changed();
+        break;
+    case 0x0E: // the frame end's
+    case 0x10:
+    case 0x12:
+        r[offset | 1] = byte(v & frame_byte_mask(offset));
+        g_dma_end = dmasound_frame_address(dma_end_high);
+        break;
+    case 0x20: // a slower rate brings the next sample at once
+        r[dma_mode] = g_dma_mode = byte(v & 0x83);
+        g_dma_period = g_dma_periods[v & 3];
+        g_dma_phase = std::min(g_dma_phase, g_dma_period);
+        break;
+    case 0x22:
+        r[0x22] = byte(v >> 8);
+        r[0x23] = byte(v);
+        set_volume(v);
+        break;
+    case 0x24:
+        r[0x24] = byte(v >> 8);
+        r[0x25] = byte(v);
+        break;
+    default:
+        break;
+    }
+}
+
+// One sample at the DMA rate: silence unless playing; a mono byte, or a
+// stereo pair each at its Microwire volume. A frame keeps its first 1,001;
+// the play address stands still for any after them.
+void produce_sample()
+{
+    if (g_dma_sound_sample_count >= dma_sound_sample_capacity)
+        return;
+    std::int32_t sample = 0;
+    if (playing()) {
+        if (g_dma_mode & mode_mono) {
+            sample = sample_byte(g_dma_current) * 128;
+            g_dma_current = (g_dma_current + 1) & dma_address_mask;
+        } else {
+            sample = sample_byte(g_dma_current) * g_dma_volume_left +
+                     sample_byte(g_dma_current + 1) * g_dma_volume_right;
+            g_dma_current = (g_dma_current + 2) & dma_address_mask;
+        }
+        if (g_dma_current == g_dma_end) {
+            g_dma_current = g_dma_start;
+            if (!(g_dma_control & control_loop)) {
+                g_dma_control &= static_cast<std::uint8_t>(~control_play);
+                g_dma_sound_regs[dma_control] &= static_cast<std::uint8_t>(~control_play);
+            }
+        }
+    }
+    dmasound_update_counter();
+    *g_dma_sample_write++ = sample;
+    ++g_dma_sound_sample_count;
+}
+
+// A write goes into the log at its time. The record that the replay already
+// stands on has had part of its wait used up by a catch-up, so its wait is
+// counted from where the replay is. A full log takes no more records: the
+// sound catches up with the write, which then takes effect at once.
+void log_write(std::uint32_t offset, std::uint32_t value, std::int32_t cycle_time)
+{
+    const std::int32_t now = std::max(cycle_time, g_dma_sound_event_time);
+    DmaSoundEvent* e = g_dma_sound_event_cursor;
+    if (e == log_end()) {
+        dmasound_run_until(static_cast<std::uint32_t>(std::max(now, 0)));
+        apply(offset, value);
+        g_dma_sound_event_time = now;
+        return;
+    }
+    std::int32_t delta = now - g_dma_sound_event_time;
+    if (e == g_dma_replay)
+        delta = std::max<std::int32_t>(0, now - static_cast<std::int32_t>(g_dma_time));
+    g_dma_sound_event_time = now;
+    *e = {delta, offset, value};
+    e[1].delta = dma_sound_end_mark;
+    g_dma_sound_event_cursor = e + 1;
+}
+
+} // namespace
+
+std::uint32_t dmasound_read_byte(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
+{
+    dmasound_catch_up(cycle_time);
     return g_dma_sound_regs[address & 0xFF];
 }
 
-std::uint32_t dmasound_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t) { return io_shadow_word(g_dma_sound_regs, address); }
-
-std::uint32_t dmasound_read_counter(std::uint32_t address, const MemoryRegion*, std::int32_t)
+std::uint32_t dmasound_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
 {
+    dmasound_catch_up(cycle_time);
+    return io_shadow_word(g_dma_sound_regs, address);
+}
+
+std::uint32_t dmasound_read_counter(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
+{
+    dmasound_catch_up(cycle_time);
     const std::uint32_t byte = g_dma_sound_regs[(address & 0xFF) | 1];
     return (address & 1) ? byte : 0xFF00 | byte;
 }
 
 std::uint32_t dmasound_read_microwire(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0; }
 
-void dmasound_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void dmasound_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
     g_dma_sound_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
+    log_write(address & 0xFF, value & 0xFF, cycle_time);
 }
 
-void dmasound_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
+void dmasound_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
     io_store_shadow_word(g_dma_sound_regs, address, value);
+    log_write(address & 0xFE, value & 0xFFFF, cycle_time);
 }
 
 constexpr IoPageHandlers g_dma_sound_io = [] {
@@ -50,8 +257,158 @@ constexpr IoPageHandlers g_dma_sound_io = [] {
     return page;
 }();
 
-// Until the DMA sound plays, it adds nothing.
-void dmasound_begin_frame() {}
-void dmasound_end_frame() {}
-void dmasound_mix(std::int32_t*, std::int32_t) {}
-void dmasound_reset() {}
+void dmasound_run_until(std::uint32_t t)
+{
+    if (!g_dma_replay || g_dma_time > t)
+        return;
+    if (g_dma_phase > g_dma_period)
+        g_dma_phase = 0;
+    std::uint32_t remain = t - g_dma_time;
+    for (;;) {
+        const std::uint32_t a = g_dma_period - g_dma_phase; // cycles to the next sample
+        // The record after the last write waits for the next one: it is
+        // never due.
+        const bool logged = g_dma_replay != g_dma_sound_event_cursor;
+        const std::uint32_t d = logged ? static_cast<std::uint32_t>(g_dma_replay->delta) : 0xFFFFFFFFu;
+        if (remain < a && remain < d) {
+            g_dma_time += remain;
+            g_dma_phase += remain;
+            if (logged)
+                g_dma_replay->delta -= static_cast<std::int32_t>(remain);
+            return;
+        }
+        if (logged && d <= a) { // the write comes first, or with the sample
+            g_dma_time += d;
+            g_dma_phase += d;
+            remain -= d;
+            apply(g_dma_replay->offset, g_dma_replay->value);
+            ++g_dma_replay;
+        } else {
+            g_dma_time += a;
+            g_dma_phase = 0;
+            if (logged)
+                g_dma_replay->delta -= static_cast<std::int32_t>(a);
+            remain -= a;
+            produce_sample();
+        }
+        if (remain == 0)
+            return;
+    }
+}
+
+void dmasound_catch_up(std::int32_t cycle_time) { dmasound_run_until(static_cast<std::uint32_t>(std::max(cycle_time, 0))); }
+
+void dmasound_begin_frame()
+{
+    g_dma_sound_sample_count = 0;
+    g_dma_sample_write = g_dma_sound_samples;
+    g_dma_time = 0;
+    g_dma_phase = 0;
+    g_dma_sound_event_cursor = g_dma_sound_events;
+    g_dma_replay = g_dma_sound_events;
+    g_dma_sound_event_time = 0;
+    g_dma_sound_events[0].delta = dma_sound_end_mark;
+    g_dma_frame_fresh = 1;
+}
+
+void dmasound_end_frame()
+{
+    if (!g_dma_frame_fresh)
+        dmasound_begin_frame();
+    dmasound_run_until(frame_cycles);
+    // A write made by the frame's last instruction, past the frame's end,
+    // takes effect now rather than being dropped with the log.
+    while (g_dma_replay != g_dma_sound_event_cursor) {
+        apply(g_dma_replay->offset, g_dma_replay->value);
+        ++g_dma_replay;
+    }
+    g_dma_frame_fresh = 0;
+}
+
+void dmasound_mix(std::int32_t* mix, std::int32_t n)
+{
+    if (n <= 0 || g_dma_sound_sample_count <= 0)
+        return;
+    const auto step =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(g_dma_sound_sample_count) * 65536 / n);
+    std::uint32_t position = 0;
+    for (std::int32_t i = 0; i < n; ++i, position += step)
+        mix[i] += g_dma_sound_samples[position >> 16];
+}
+
+// The frame starts afresh as well, so that what the 68000 writes between
+// the reset and the next frame start is not lost, and a reset in the middle
+// of a frame leaves no replay behind the new log.
+void dmasound_reset()
+{
+    g_dma_start = 0;
+    g_dma_end = 0;
+    g_dma_current = 0;
+    g_dma_sound_regs[dma_control] = g_dma_control = 0;
+    g_dma_sound_regs[dma_mode] = g_dma_mode = 0;
+    g_dma_period = g_dma_periods[3];
+    dmasound_begin_frame();
+}
+
+std::uint32_t dmasound_frame_address(unsigned offset)
+{
+    const IoShadowPage& r = g_dma_sound_regs;
+    return static_cast<std::uint32_t>(r[offset] & 0x3F) << 16 | static_cast<std::uint32_t>(r[offset + 2]) << 8 |
+           (r[offset + 4] & 0xFEu);
+}
+
+void dmasound_update_counter()
+{
+    g_dma_sound_regs[dma_counter_high] = static_cast<std::uint8_t>((g_dma_current >> 16) & 0x3F);
+    g_dma_sound_regs[dma_counter_middle] = static_cast<std::uint8_t>(g_dma_current >> 8);
+    g_dma_sound_regs[dma_counter_low] = static_cast<std::uint8_t>(g_dma_current & 0xFE);
+}
+
+bool dmasound_save_chunk(SnapshotFile& file)
+{
+    snapshot_write_int(file, 1);
+    snapshot_write_bytes(file, g_dma_sound_regs.data(), g_dma_sound_regs.size());
+    for (const std::uint32_t v : {g_dma_start, g_dma_end, g_dma_current})
+        snapshot_write_int(file, static_cast<std::int32_t>(v));
+    snapshot_write_int(file, g_dma_volume_left);
+    snapshot_write_int(file, g_dma_volume_right);
+    for (const std::uint32_t v : {g_dma_time, g_dma_phase, g_dma_period})
+        snapshot_write_int(file, static_cast<std::int32_t>(v));
+    return true;
+}
+
+namespace {
+
+// A volume from a file: the Microwire's range, or the start volume that no
+// command has replaced yet.
+std::int32_t restored_volume(std::int32_t v) { return v == start_volume ? v : std::clamp(v, 0, microwire_full_volume); }
+
+} // namespace
+
+// The addresses come back within the RAM area, the volumes within their
+// range, and a missing rate from the mode register.
+bool dmasound_load_chunk(SnapshotFile& file)
+{
+    snapshot_read_int(file); // the version: every one holds the same fields
+    IoShadowPage page;
+    snapshot_read_bytes(file, page.data(), page.size());
+    std::uint32_t v[8];
+    for (std::uint32_t& field : v)
+        field = static_cast<std::uint32_t>(snapshot_read_int(file));
+    if (file.failed)
+        return false;
+    const auto [start, end, current, left, right, time, phase, period] = v;
+    dmasound_reset();
+    g_dma_sound_regs = page;
+    g_dma_control = page[dma_control] & (control_play | control_loop);
+    g_dma_mode = page[dma_mode] & 0x83;
+    g_dma_start = start & dma_frame_mask;
+    g_dma_end = end & dma_frame_mask;
+    g_dma_current = current & dma_address_mask;
+    g_dma_volume_left = restored_volume(static_cast<std::int32_t>(left));
+    g_dma_volume_right = restored_volume(static_cast<std::int32_t>(right));
+    g_dma_time = time;
+    g_dma_phase = phase;
+    g_dma_period = period ? period : g_dma_periods[page[dma_mode] & 3];
+    return true;
+}

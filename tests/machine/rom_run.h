@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -35,10 +36,10 @@ public:
     RomRun(std::span<const std::uint8_t> image, const Options& options)
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = (std::filesystem::temp_directory_path() /
-                 (std::string("korvo_rom_") + std::to_string(s_instance++) + "_" + test->test_suite_name() + "_" +
-                  test->name() + ".img"))
-                    .string();
+        std::string name = std::string("korvo_rom_") + std::to_string(s_instance++) + "_" + test->test_suite_name() +
+                           "_" + test->name() + ".img";
+        std::replace(name.begin(), name.end(), '/', '_'); // a parameterised test's names hold slashes
+        path_ = (std::filesystem::temp_directory_path() / name).string();
         std::FILE* file = std::fopen(path_.c_str(), "wb");
         EXPECT_NE(file, nullptr) << path_;
         if (file) {

@@ -19,53 +19,11 @@
 #include "media/shot.h"
 #include "media/snapshot.h"
 #include "tests/machine/rom_run.h"
+#include "tests/media/snapshot_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
-void write_file(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void put_le32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t le32(const Bytes& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-// Where each chunk of a file lies: its tag's offset and its payload's size.
-struct Chunk {
-    std::string tag;
-    std::size_t at;
-    std::uint32_t length;
-};
-
-std::vector<Chunk> chunks_of(const Bytes& file)
-{
-    std::vector<Chunk> chunks;
-    for (std::size_t at = 0; at + 8 <= file.size();) {
-        const std::uint32_t length = le32(file, at + 4);
-        chunks.push_back({std::string(file.begin() + at, file.begin() + at + 4), at, length});
-        at += 8 + length;
-    }
-    return chunks;
-}
 
 TEST(SnapshotFields, EachEncodingComesBackAsItWasWritten)
 {
@@ -125,31 +83,11 @@ TEST(SnapshotFields, ABlockThatDoesNotFitItsDestinationIsRefused)
 
 // A running machine (the census test ROM) with its snapshots in a folder of
 // the test's own.
-class Snapshot : public ::testing::Test {
+class Snapshot : public ::testing::Test, protected SnapshotFolder {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / (std::string("korvo_snapshot_") +
-                                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        run_.frames(5);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    // The machine's whole state as a snapshot file holds it.
-    Bytes state()
-    {
-        const std::string p = path("state.snap");
-        EXPECT_TRUE(snapshot_transfer(p.c_str(), false));
-        return read_file(p);
-    }
+    void SetUp() override { run_.frames(5); }
 
     RomRun run_{std::span(k_m68k_census, k_m68k_census_size)};
-    fs::path folder_;
 };
 
 TEST_F(Snapshot, SavingLoadingAndSavingAgainGivesTheSameFile)
@@ -157,9 +95,7 @@ TEST_F(Snapshot, SavingLoadingAndSavingAgainGivesTheSameFile)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         run_.frames(7);
-        const Bytes first = state();
-        ASSERT_TRUE(snapshot_transfer(path("state.snap").c_str(), true));
-        EXPECT_EQ(state(), first);
+        expect_reload_unchanged();
     }
 }
 
@@ -175,15 +111,21 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
             << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
-    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "SND!", "RAM!"};
+    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "SND!", "RAM!", "BLT!", "DAC!"};
     std::vector<std::string> known;
     for (const std::string& t : tags)
         if (std::find(order.begin(), order.end(), t) != order.end())
             known.push_back(t);
     EXPECT_EQ(known, order);
-    for (const Chunk& c : chunks_of(file))
-        if (c.tag == "IT! ")
+    for (const Chunk& c : chunks_of(file)) {
+        if (c.tag == "IT! ") {
             EXPECT_EQ(c.length, 9u * 4) << "nine ints";
+        } else if (c.tag == "BLT!") {
+            EXPECT_EQ(c.length, 4u + 256) << "the version and the register page";
+        } else if (c.tag == "DAC!") {
+            EXPECT_EQ(c.length, 292u) << "the version, the register page and eight ints";
+        }
+    }
 }
 
 TEST_F(Snapshot, ALoadedMachineGoesOnAsTheSavedOneDid)

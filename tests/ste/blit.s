@@ -1,0 +1,47 @@
+| The blitter programmed by the 68000: the register words $FF8A20-$FF8A3A
+| and then the byte of $FF8A3C, whose BUSY bit starts the transfer, come
+| from the block at PARAMS. A second routine tries each kind of access to
+| the blitter's page and counts the bus errors they raise. The test runs
+| the routines from the addresses the header gives after the ROM's own
+| three longs.
+        .equ    PARAMS, 0x700           | 14 words, then the byte for $FF8A3C
+        .equ    BUS_ERRORS, 0x800       | long: bus errors taken by the probe
+        .equ    BLITTER, 0xFFFF8A20
+
+        .text
+        .long   0x8000                  | reset stack pointer
+        .long   start                   | reset PC
+        .long   0xFC0000                | where the ROM lies
+        .long   go                      | the write that starts the transfer
+        .long   done
+        .long   probe                   | the accesses of a plain ST
+        .long   probed
+
+start:  move.w  #0x2700,%sr
+        lea     PARAMS,%a0
+        lea     BLITTER,%a1
+        moveq   #13,%d0
+copy:   move.w  (%a0)+,(%a1)+
+        dbra    %d0,copy
+go:     move.b  (%a0),(%a1)             | $FF8A3C
+done:   bra.s   done
+
+| Each access ends in the bus error handler, which carries on at A5.
+probe:  move.w  #0x2700,%sr
+        lea     0x8000,%sp
+        move.l  #bus_error,8
+        clr.l   BUS_ERRORS
+        lea     1f,%a5
+        move.b  0xFFFF8A3C,%d0
+1:      lea     2f,%a5
+        move.w  BLITTER,%d0
+2:      lea     3f,%a5
+        move.b  #0x80,0xFFFF8A3C
+3:      lea     probed,%a5
+        move.w  #0x1234,BLITTER
+probed: bra.s   probed
+
+bus_error:
+        addq.l  #1,BUS_ERRORS
+        lea     0x8000,%sp
+        jmp     (%a5)

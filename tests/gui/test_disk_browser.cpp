@@ -1,0 +1,213 @@
+// The disk browser's decisions: which folder entries the tree shows and
+// which names the list shows, the paths it builds in its 512-character
+// buffers, the walk that opens "Directory" again, the images listed inside
+// an archive, and drive A with "DriveA" after an insertion that fails and
+// after an eject.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "floppy/disk.h"
+#include "gui/disk_browser.h"
+#include "gui/page_text.h"
+#include "tests/app/own_folder.h"
+#include "tests/floppy/deflate_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DiskBrowserNames, TheTreeShowsFoldersAndArchivesAndTheListShowsImages)
+{
+    const struct {
+        const char* name;
+        bool folder;
+        bool in_tree;
+        bool in_list;
+    } cases[] = {
+        {"Games", true, true, false},
+        {".hidden", true, false, false},
+        {".", true, false, false},
+        {"disks.zip", true, true, false}, // a folder of that name is shown all the same
+        {"DISKS.ZIP", false, true, false},
+        {"notes.txt", false, false, false},
+        {"GAME.ST", false, false, true},
+        {"demo.msa", false, false, true},
+        {"copy.Dim", false, false, true},
+        {"scan.fdi", false, false, true},
+        {"game.stx", false, false, false},
+        {"st", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(diskpage_is_tree_entry(c.name, c.folder), c.in_tree);
+        if (!c.folder) {
+            EXPECT_EQ(diskpage_is_image_name(c.name), c.in_list);
+        }
+    }
+}
+
+TEST(DiskBrowserPaths, AnItemsPathIsItsAncestorsTextsEachWithABackslash)
+{
+    char path[diskpage_path_capacity] = "unchanged";
+    ASSERT_TRUE(diskpage_item_path({"C:", "Games", "disks.zip"}, path, sizeof path));
+    EXPECT_STREQ(path, "C:\\Games\\disks.zip\\");
+    EXPECT_TRUE(diskpage_is_archive_path(path));
+    EXPECT_FALSE(diskpage_is_archive_path("C:\\Games\\"));
+    EXPECT_TRUE(diskpage_is_archive_path("C:\\DISKS.ZIP\\"));
+
+    // 4 x 127 characters and their backslashes pass 511.
+    const std::string long_text(127, 'x');
+    std::snprintf(path, sizeof path, "unchanged");
+    EXPECT_FALSE(diskpage_item_path({"C:", long_text, long_text, long_text, long_text}, path, sizeof path));
+    EXPECT_STREQ(path, "unchanged");
+    EXPECT_TRUE(diskpage_item_path({long_text, long_text, long_text, std::string(126, 'y')}, path, sizeof path))
+        << "511 characters fit";
+    EXPECT_EQ(std::string(path).size(), 511u);
+}
+
+TEST(DiskBrowserPaths, TheHelpersStayInsideTheirBuffers)
+{
+    char out[8] = "keep";
+    EXPECT_TRUE(gui_join(out, sizeof out, "abc", "defg"));
+    EXPECT_STREQ(out, "abcdefg");
+    EXPECT_FALSE(gui_join(out, sizeof out, "abcd", "efgh"));
+    EXPECT_STREQ(out, "abcdefg") << "a join that does not fit leaves the buffer";
+    EXPECT_STREQ(gui_file_part("C:\\Games\\GAME.ST"), "GAME.ST");
+    EXPECT_STREQ(gui_file_part("C:\\disks.zip\\games/BOOT.ST"), "games/BOOT.ST");
+    EXPECT_STREQ(gui_file_part("GAME.ST"), "GAME.ST");
+    EXPECT_STREQ(gui_file_part("C:\\"), "");
+}
+
+TEST(DiskBrowserReopening, TheWalkSelectsTheLastComponentAndExpandsTheOthers)
+{
+    const struct {
+        const char* behaviour;
+        const char* directory;
+        std::vector<std::string> components;
+        bool last_selected; // the last component is taken for the selection
+    } cases[] = {
+        {"a folder stored by the page", "C:\\Games\\Disks\\", {"C:", "Games", "Disks"}, true},
+        {"an archive", "Z:\\tmp\\disks.zip\\", {"Z:", "tmp", "disks.zip"}, true},
+        {"a last component without its backslash", "C:\\Games", {"C:", "Games"}, true},
+        {"an empty component ends the walk", "C:\\\\Games\\", {"C:"}, false},
+        {"nothing stored", "", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const std::vector<DirectoryStep> steps = diskpage_directory_steps(c.directory);
+        ASSERT_EQ(steps.size(), c.components.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(steps[i].text, c.components[i]);
+            EXPECT_EQ(steps[i].last, c.last_selected && i + 1 == steps.size());
+        }
+    }
+}
+
+TEST(DiskBrowserReopening, AnItemIsTakenWhenItsTextBeginsWithTheComponent)
+{
+    const struct {
+        const char* item;
+        const char* component;
+        bool taken;
+    } cases[] = {
+        {"Games", "Games", true},
+        {"GAMES", "games", true},
+        {"Games Old", "Games", true},
+        {"Game", "Games", false},
+        {"Demos", "Games", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " for " + c.component);
+        EXPECT_EQ(diskpage_item_matches(c.item, c.component), c.taken);
+    }
+}
+
+class DiskBrowser : public OwnFolder {
+protected:
+    void TearDown() override
+    {
+        disk_eject(g_drive_a);
+        g_diskpage_selected_path[0] = 0;
+        OwnFolder::TearDown();
+    }
+};
+
+TEST_F(DiskBrowser, AnArchiveListsTheImagesAmongItsMembersWithTheirFolders)
+{
+    using fixture::Bytes;
+    const Bytes sector(512, 0xE5);
+    fixture::write_file("disks.zip", fixture::zip_archive({
+                                         fixture::stored_member("GAME.ST", sector),
+                                         fixture::stored_member("readme.txt", sector),
+                                         fixture::stored_member("games/", {}),
+                                         fixture::stored_member("games/BOOT.MSA", sector),
+                                         fixture::stored_member("copy.dim", sector),
+                                     }));
+    fs::create_directory("folder.zip");
+    const struct {
+        const char* behaviour;
+        std::string path;
+        std::vector<std::string> images;
+    } cases[] = {
+        {"an archive's images in their order", (fs::current_path() / "disks.zip").string() + "\\",
+         {"GAME.ST", "games/BOOT.MSA", "copy.dim"}},
+        {"a missing archive lists nothing", (fs::current_path() / "none.zip").string() + "\\", {}},
+        {"a folder named as an archive lists nothing", (fs::current_path() / "folder.zip").string() + "\\", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        EXPECT_EQ(diskpage_archive_images(c.path.c_str()), c.images);
+    }
+}
+
+TEST_F(DiskBrowser, APickedPathThatWouldNotFitPicksNothing)
+{
+    std::snprintf(Directory, sizeof Directory, "C:\\%s\\", std::string(500, 'd').c_str());
+    DiskInfoTexts texts;
+    EXPECT_EQ(diskpage_pick(std::string(20, 'n').append(".st").c_str(), texts), DiskPick::too_long);
+    EXPECT_STREQ(g_diskpage_selected_path, "");
+    EXPECT_EQ(texts.format, "Path too long.");
+    EXPECT_EQ(diskpage_insert_picked(), DiskInsert::nothing) << "Insert then does nothing";
+}
+
+TEST_F(DiskBrowser, AFileThatIsNoImageShowsUnknownFormatAndEmptyFields)
+{
+    std::snprintf(Directory, sizeof Directory, "%s/", fs::current_path().string().c_str());
+    fixture::write_file("notes.st", fixture::Bytes(100, 'x'));
+    DiskInfoTexts texts;
+    texts.size = texts.tracks = texts.completeness = "stale";
+    EXPECT_EQ(diskpage_pick("notes.st", texts), DiskPick::unknown);
+    EXPECT_EQ(std::string(g_diskpage_selected_path), std::string(Directory) + "notes.st");
+    EXPECT_EQ(texts.format, "Unknown image format.");
+    EXPECT_EQ(texts.size + texts.tracks + texts.sectors + texts.sides + texts.completeness, "");
+}
+
+TEST_F(DiskBrowser, AFailedInsertionLeavesDriveAAndDriveAEmpty)
+{
+    std::snprintf(DriveA, sizeof DriveA, "C:\\old\\GAME.ST");
+    std::snprintf(g_diskpage_selected_path, sizeof g_diskpage_selected_path, "%s",
+                  (fs::current_path() / "missing.st").string().c_str());
+    EXPECT_EQ(diskpage_insert_picked(), DiskInsert::failed);
+    EXPECT_FALSE(g_drive_a.loaded);
+    EXPECT_STREQ(DriveA, "");
+    const DriveView view = diskpage_drive_view();
+    EXPECT_FALSE(view.loaded);
+    EXPECT_FALSE(view.protect) << "the protection box is cleared";
+    EXPECT_STREQ(view.image_name, "") << "no image name while no image is in";
+}
+
+TEST_F(DiskBrowser, EjectEmptiesDriveAAndKeepsTheProtectionSetting)
+{
+    std::snprintf(DriveA, sizeof DriveA, "C:\\old\\GAME.ST");
+    FloppyAProtected = 1;
+    diskpage_eject();
+    EXPECT_STREQ(DriveA, "");
+    EXPECT_FALSE(g_drive_a.loaded);
+    EXPECT_EQ(FloppyAProtected, 1);
+}
+
+} // namespace

@@ -259,8 +259,10 @@ inline int list_row(HWND list, const std::string& text)
     return -1;
 }
 
-// A row selected as a click selects it: the list tells its page.
+// A row selected as a click selects it, the selection mark with it: the
+// list tells its page.
 inline void select_row(HWND list, int row)
 {
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(list, row);
 }

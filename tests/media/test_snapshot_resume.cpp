@@ -41,7 +41,7 @@ TEST_P(Resume, ALoadedMachineGoesOnAsTheOneThatWasNotStopped)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, Resume, ::testing::Values("st"));
+INSTANTIATE_TEST_SUITE_P(Machines, Resume, ::testing::Values("st", "ste"));
 
 TEST_F(HeadlessRun, ASnapshotThatCannotBeLoadedEndsTheRun)
 {

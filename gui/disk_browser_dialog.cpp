@@ -193,7 +193,6 @@ void reopen_directory()
 void open_page(HWND page)
 {
     g_diskpage_selected_path[0] = 0;
-    gui_page_make_black(page);
     g_tree = GetDlgItem(page, IDC_DISK_TREE);
     g_list = GetDlgItem(page, IDC_DISK_LIST);
     SetDlgItemTextA(page, IDC_DISK_VERSION, g_version_text);
@@ -256,7 +255,7 @@ bool newly_selected(const NMLISTVIEW* change)
            !(change->uOldState & LVIS_SELECTED) && change->iItem >= 0;
 }
 
-void notify(HWND page, const NMHDR* header)
+void notify(HWND page, NMHDR* header)
 {
     if (header->idFrom == IDC_DISK_TREE) {
         if (header->code == TVN_ITEMEXPANDINGA || header->code == TVN_ITEMEXPANDINGW) {
@@ -319,30 +318,25 @@ void diskpage_insert_selected(HWND page)
     }
 }
 
+namespace {
+
+// The tree, the list and the image list go with the page.
+bool other(HWND, UINT message, LPARAM, INT_PTR*)
+{
+    if (message != WM_DESTROY)
+        return false;
+    ImageList_Destroy(g_images);
+    g_images = nullptr;
+    g_tree = nullptr;
+    g_list = nullptr;
+    return false;
+}
+
+const PageHandlers page_handlers = {open_page, notify, command, false, other};
+
+} // namespace
+
 INT_PTR CALLBACK diskpage_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    INT_PTR result = FALSE;
-    if (gui_page_common(page, message, &result))
-        return result;
-    switch (message) {
-    case WM_INITDIALOG:
-        open_page(page);
-        return TRUE;
-    case WM_NOTIFY:
-        notify(page, reinterpret_cast<const NMHDR*>(lparam));
-        return FALSE;
-    case WM_COMMAND:
-        command(page, LOWORD(wparam));
-        return FALSE;
-    case WM_CTLCOLORSTATIC:
-        return gui_page_static_colour(reinterpret_cast<HDC>(wparam), false);
-    case WM_DESTROY:
-        ImageList_Destroy(g_images);
-        g_images = nullptr;
-        g_tree = nullptr;
-        g_list = nullptr;
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    return gui_page_procedure(page_handlers, page, message, wparam, lparam);
 }

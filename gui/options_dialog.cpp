@@ -66,7 +66,6 @@ void show_frame_skip(HWND page)
 
 void open_page(HWND page)
 {
-    gui_page_make_black(page);
     HWND list = rom_list(page);
     for (int i = 0; i < rom_column_count; ++i) {
         LVCOLUMNA column = {};
@@ -272,24 +271,13 @@ void optpage_update_render_controls(HWND page)
     gui_enable(page, IDC_OPT_FILTERING, bUseTexture != 0);
 }
 
+namespace {
+
+const PageHandlers page_handlers = {open_page, notify, command, false, nullptr};
+
+} // namespace
+
 INT_PTR CALLBACK optpage_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    INT_PTR result = FALSE;
-    if (gui_page_common(page, message, &result))
-        return result;
-    switch (message) {
-    case WM_INITDIALOG:
-        open_page(page);
-        return TRUE;
-    case WM_NOTIFY:
-        notify(page, reinterpret_cast<NMHDR*>(lparam));
-        return FALSE;
-    case WM_COMMAND:
-        command(page, LOWORD(wparam));
-        return FALSE;
-    case WM_CTLCOLORSTATIC:
-        return gui_page_static_colour(reinterpret_cast<HDC>(wparam), false);
-    default:
-        return FALSE;
-    }
+    return gui_page_procedure(page_handlers, page, message, wparam, lparam);
 }

@@ -4,38 +4,42 @@
 #include "gui/top_bar.h"
 #include "host/host.h"
 
-void gui_page_make_black(HWND page)
+INT_PTR gui_page_procedure(const PageHandlers& handlers, HWND page, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SetClassLongPtrA(page, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(BLACK_BRUSH)));
-}
-
-bool gui_page_common(HWND, UINT message, INT_PTR* result)
-{
+    INT_PTR result = FALSE;
     switch (message) {
+    case WM_INITDIALOG:
+        SetClassLongPtrA(page, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(BLACK_BRUSH)));
+        handlers.open(page);
+        return TRUE;
+    case WM_NOTIFY:
+        if (handlers.notify)
+            handlers.notify(page, reinterpret_cast<NMHDR*>(lparam));
+        return FALSE;
+    case WM_COMMAND:
+        handlers.command(page, LOWORD(wparam));
+        return FALSE;
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wparam);
+        if (handlers.opaque_texts) {
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, RGB(0, 0, 0));
+        } else {
+            SetBkMode(dc, TRANSPARENT);
+        }
+        SetTextColor(dc, RGB(200, 200, 255));
+        return reinterpret_cast<INT_PTR>(GetStockObject(BLACK_BRUSH));
+    }
     case WM_CTLCOLORDLG:
-        *result = reinterpret_cast<INT_PTR>(GetStockObject(BLACK_BRUSH));
-        return true;
+        return reinterpret_cast<INT_PTR>(GetStockObject(BLACK_BRUSH));
     case gui_leave_message:
         g_hover_button = -1;
         gui_show_page(page_none);
         shell_set_run_state(run_running);
-        *result = TRUE;
-        return true;
+        return TRUE;
     default:
-        return false;
+        return handlers.other && handlers.other(page, message, lparam, &result) ? result : FALSE;
     }
-}
-
-INT_PTR gui_page_static_colour(HDC dc, bool opaque)
-{
-    if (opaque) {
-        SetBkMode(dc, OPAQUE);
-        SetBkColor(dc, RGB(0, 0, 0));
-    } else {
-        SetBkMode(dc, TRANSPARENT);
-    }
-    SetTextColor(dc, RGB(200, 200, 255));
-    return reinterpret_cast<INT_PTR>(GetStockObject(BLACK_BRUSH));
 }
 
 void gui_page_post_leave(HWND page) { PostMessageA(page, gui_leave_message, 0, 0); }

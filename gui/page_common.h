@@ -13,15 +13,21 @@
 // message once the notification is over.
 inline constexpr UINT gui_leave_message = WM_APP + 27;
 
-// At WM_INITDIALOG: the dialogs' window class paints black from now on.
-void gui_page_make_black(HWND page);
-// The messages every page answers alike: the dialog's own background and
-// the leave request. True when the message was one of them.
-bool gui_page_common(HWND page, UINT message, INT_PTR* result);
-// WM_CTLCOLORSTATIC: the pages' text colour over a transparent
-// background, or, with opaque, over black cells; the black brush fills
-// behind it.
-INT_PTR gui_page_static_colour(HDC dc, bool opaque);
+// What a page does with the messages it answers. Every page makes its
+// dialogs' window class paint black as it opens, paints its static texts
+// in its text colour over a transparent background (or, with opaque, over
+// black cells), and takes the leave request. A message that the page does
+// not answer goes to the dialog manager's own handling, on which the
+// controls' clicks and the pointer's hit tests depend.
+struct PageHandlers {
+    void (*open)(HWND page);
+    void (*notify)(HWND page, NMHDR* header); // none for a page without notifications
+    void (*command)(HWND page, int id);
+    bool opaque_texts;
+    // Any other message the page answers: true when it did, with its result.
+    bool (*other)(HWND page, UINT message, LPARAM lparam, INT_PTR* result);
+};
+INT_PTR gui_page_procedure(const PageHandlers& handlers, HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 // Asks the page to leave the GUI once the current message is handled.
 void gui_page_post_leave(HWND page);
 

@@ -37,7 +37,6 @@ void report(HWND page, const SlotOutcome& outcome)
 
 void open_page(HWND page)
 {
-    gui_page_make_black(page);
     show_recorder(page, snappage_recorder_texts());
     gui_set_text(page, IDC_SNAP_TITLE, snappage_colour_title(shot_colour_count()));
     CheckRadioButton(page, IDC_SNAP_TGA, IDC_SNAP_GIF, g_screenshot_gif ? IDC_SNAP_GIF : IDC_SNAP_TGA);
@@ -134,27 +133,23 @@ void snappage_paint_preview(HWND page, const void* pixels)
     ReleaseDC(area, dc);
 }
 
+namespace {
+
+// The picture area shows the last screen capture whenever it is drawn.
+bool other(HWND page, UINT message, LPARAM lparam, INT_PTR* result)
+{
+    if (message != WM_DRAWITEM || reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->CtlID != IDC_SNAP_PICTURE)
+        return false;
+    snappage_paint_preview(page, shot_capture_buffer());
+    *result = TRUE;
+    return true;
+}
+
+const PageHandlers page_handlers = {open_page, nullptr, command, true, other};
+
+} // namespace
+
 INT_PTR CALLBACK snappage_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    INT_PTR result = FALSE;
-    if (gui_page_common(page, message, &result))
-        return result;
-    switch (message) {
-    case WM_INITDIALOG:
-        open_page(page);
-        return TRUE;
-    case WM_DRAWITEM:
-        if (reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->CtlID == IDC_SNAP_PICTURE) {
-            snappage_paint_preview(page, shot_capture_buffer());
-            return TRUE;
-        }
-        return FALSE;
-    case WM_COMMAND:
-        command(page, LOWORD(wparam));
-        return FALSE;
-    case WM_CTLCOLORSTATIC:
-        return gui_page_static_colour(reinterpret_cast<HDC>(wparam), true);
-    default:
-        return FALSE;
-    }
+    return gui_page_procedure(page_handlers, page, message, wparam, lparam);
 }

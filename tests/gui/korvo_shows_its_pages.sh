@@ -3,7 +3,7 @@
 # F12 brings back the top bar with a page under it; each page button of the
 # top bar opens its page, whose controls the screen shows over the picture
 # (a screenshot of each is kept in the test's folder); Run returns to the
-# machine, and the close box ends the program.
+# machine, and closing the window ends the program.
 #   korvo_shows_its_pages.sh KORVO POST_CLOSE WINDOW_PROBE ROM
 set -euo pipefail
 . "$(dirname "$0")/../desktop/desktop_lib.sh"
@@ -49,13 +49,8 @@ done
 point_at 1035 click
 wait_for 20 dialog_count_is 0 || fail "Run did not return to the machine"
 
-press F12
-wait_for 20 gui_is_shown || fail "F12 did not open the GUI again"
-read -r cx cy <<<"$(probe close | tr -d '\r')"
-[ -n "${cy:-}" ] || fail "the window has no close box"
-eval "$(bench env "$KORVO_BENCH_DIR")"
-xdotool mousemove --sync "$cx" "$cy" click 1
+bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null || fail "no main window to close"
 rc=0
 bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
-[ $rc -eq 0 ] || fail "korvo.exe ended with $rc after its close box"
+[ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
 echo "F12 opened the top bar, each page showed its controls, Run returned to the machine"

@@ -15,6 +15,7 @@
 #include "cpu/memory.h"
 #include "debugger/run_control.h"
 #include "floppy/disk.h"
+#include "floppy/fdc.h"
 #include "host/host.h"
 #include "host/input.h"
 #include "machine/blitter.h"
@@ -76,6 +77,7 @@ void register_chunks()
     chunk_register("68K!", machine_load_cpu_chunk, machine_save_cpu_chunk);
     chunk_register("MFP!", mfp_load_chunk, mfp_save_chunk);
     chunk_register("IT! ", sched_load_chunk, sched_save_chunk);
+    chunk_register("FDC!", fdc_load_chunk, fdc_save_chunk);
     chunk_register("SHFT", shifter_load_chunk, shifter_save_chunk);
     chunk_register("KEYB", ikbd_load_chunk, ikbd_save_chunk);
     chunk_register("SND!", machine_load_sound_chunk, machine_save_sound_chunk);
@@ -284,6 +286,9 @@ int shell_shutdown()
     shell_free_memory();
     if (g_session.save_settings)
         settings_save();
+    // Drive A's changes are written back here, in the shut-down's order,
+    // not by the static objects' destruction.
+    disk_eject(g_drive_a);
     return 0;
 }
 

@@ -7,7 +7,8 @@
 # Windows tree it runs under Wine. NATIVE_ONLY keeps out of the Windows tree a
 # test that needs a Linux-only tool. WINDOWS_ONLY builds a test of the Windows
 # code (linked with korvo_win32, the real host, in place of the headless one)
-# in the Windows tree only.
+# in the Windows tree only. A program that skipped a test and failed none is
+# reported as skipped (tests/test_main.cpp).
 function(korvo_add_test)
   cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
   if((T_NATIVE_ONLY AND KORVO_WINDOWS) OR (T_WINDOWS_ONLY AND NOT KORVO_WINDOWS))
@@ -24,8 +25,9 @@ function(korvo_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   # The test's own libraries first: what they use of the core and the host
   # is then still to be found in the libraries after them.
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvo_core ${host} GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvo_core ${host} korvo_test_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77)
   korvo_needs_bench(${T_NAME})
 endfunction()
 
@@ -43,7 +45,6 @@ function(korvo_add_headless_test)
   target_compile_definitions(${T_NAME} PRIVATE
     KORVO_HEADLESS="$<TARGET_FILE:korvo_headless>" KORVO_ETOS_ROM="${KORVO_ETOS_ROM}")
   add_dependencies(${T_NAME} korvo_headless)
-  set_tests_properties(${T_NAME} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 # korvo_add_bench_test(NAME <name> COMMAND <command> [args...])

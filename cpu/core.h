@@ -19,7 +19,8 @@
 //         destination.step();             // (An)+ / -(An), after the last access
 //         cpu_flags_add<S>(Data, d, r);
 //         cpu_finish_exact(k_example_cycles<S, Dst>); // charge, last_cycles,
-//         cpu_instruction_end();                      // credit rule, io_touched
+//                                                     // credit rule, io_touched
+//         cpu_instruction_end();
 //     }
 //
 // The cpu/ops/control/program.h line-A and line-F routines and
@@ -314,8 +315,6 @@ inline bool cpu_flag_c() { return g_cpu_run.c; }
 inline bool cpu_flag_x() { return g_cpu_core.x_flag; }
 inline void cpu_set_flag_n(bool n) { g_cpu_run.n_word = static_cast<std::uint32_t>(n) << 31; }
 inline void cpu_set_flag_z(bool z) { g_cpu_run.z_word = !z; }
-inline void cpu_set_flag_v(bool v) { g_cpu_run.v = v; }
-inline void cpu_set_flag_c(bool c) { g_cpu_run.c = c; }
 inline void cpu_set_flag_x(bool x) { g_cpu_core.x_flag = x; }
 
 inline void cpu_set_flags(bool n, bool z, bool v, bool c)
@@ -505,14 +504,21 @@ inline void cpu_charge_exact(std::int32_t exact)
     cpu_round_budget();
 }
 
+// What an exact time costs from a budget that is a multiple of 4.
+constexpr std::int32_t cpu_round_up(std::int32_t exact) { return (exact + 3) & ~3; }
+
 // The effective-address calculation times of the 68000's timing tables,
 // which an instruction adds to its own time for a memory operand: one row
-// for byte and word operands, one for long, a column per form.
+// for byte and word operands, one for long, a column per form. Every
+// family's time for a memory operand is taken from here.
 //                                              Dn An (An) (An)+ -(An) d16 d8 .W  .L d16PC d8PC #imm
 inline constexpr std::int32_t k_cpu_ea_cycles[2][12] = {{0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4},
                                                         {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8}};
-template <CpuSize S, CpuEa M>
-inline constexpr std::int32_t cpu_ea_cycles = k_cpu_ea_cycles[S == size_long][static_cast<unsigned>(M)];
+
+constexpr std::int32_t cpu_ea_time(CpuSize size, CpuEa form)
+{
+    return k_cpu_ea_cycles[size == size_long][static_cast<unsigned>(form)];
+}
 
 // A row of the 68000's timing tables for an instruction of one operand:
 // its time on a data register and on memory (to which the operand's
@@ -526,40 +532,56 @@ constexpr std::int32_t cpu_timing(const CpuTimingRow& row)
 {
     if (M == CpuEa::dn)
         return S == size_long ? row.register_l : row.register_bw;
-    return (S == size_long ? row.memory_l : row.memory_bw) + cpu_ea_cycles<S, M>;
+    return (S == size_long ? row.memory_l : row.memory_bw) + cpu_ea_time(S, M);
 }
 
-inline void cpu_set_last_cycles(std::int32_t exact) { g_cpu_core.last_cycles = exact; }
-
-inline void cpu_clear_io_touched() { g_cpu_core.io_touched = 0; }
-
-// The pairing credit: each routine does exactly one of these.
-// Take back: before charging its own time the routine gets the credit back.
+// The pairing credit. Taking it back comes first: before charging its own
+// time the routine gets the credit back.
 inline void cpu_credit_take_back()
 {
     g_cpu_run.remaining += static_cast<std::int32_t>(g_cpu_core.pair_credit);
     g_cpu_core.pair_credit = 0;
 }
-inline void cpu_credit_set() { g_cpu_core.pair_credit = 4; }
 inline void cpu_credit_clear() { g_cpu_core.pair_credit = 0; }
-inline void cpu_credit_leave() {}
-// The general rule: cleared when the stored time is a multiple of 4, left
-// when it is not (the next instruction may pair with it).
-inline void cpu_credit_by_time(std::int32_t exact)
+
+// What an instruction does with the credit at its end.
+enum class CpuCredit : std::uint8_t {
+    by_time, // the general rule: cleared when the stored time is a multiple of 4, left
+             // when it is not (the next instruction may pair with it)
+    pairs,   // set when the stored time is 2 more than a multiple of 4, cleared when not
+    set,
+    clear,
+    leave,
+};
+
+// How every instruction ends once its time is charged: `stored` goes to
+// last_cycles (a taken short branch after it reads it), the credit follows
+// its rule, io_touched is cleared.
+template <CpuCredit Credit = CpuCredit::by_time>
+inline void cpu_finish(std::int32_t stored)
 {
-    if (exact % 4 == 0)
-        g_cpu_core.pair_credit = 0;
+    CpuCoreState& core = g_cpu_core;
+    core.last_cycles = stored;
+    if constexpr (Credit == CpuCredit::by_time) {
+        if (stored % 4 == 0)
+            core.pair_credit = 0;
+    } else if constexpr (Credit == CpuCredit::pairs) {
+        core.pair_credit = stored % 4 == 2 ? 4 : 0;
+    } else if constexpr (Credit == CpuCredit::set) {
+        core.pair_credit = 4;
+    } else if constexpr (Credit == CpuCredit::clear) {
+        core.pair_credit = 0;
+    }
+    core.io_touched = 0;
 }
 
-// The usual end of a routine that made all its accesses first: charge the
-// exact time rounded up, store it, apply the general credit rule, clear
-// io_touched.
+// The usual end of a routine that made all its accesses first: the exact
+// time charged (the budget rounded down), stored, and the credit's rule.
+template <CpuCredit Credit = CpuCredit::by_time>
 inline void cpu_finish_exact(std::int32_t exact)
 {
     cpu_charge_exact(exact);
-    cpu_set_last_cycles(exact);
-    cpu_credit_by_time(exact);
-    cpu_clear_io_touched();
+    cpu_finish<Credit>(exact);
 }
 
 // ---------------------------------------------------------------------------
@@ -592,8 +614,8 @@ inline void cpu_set_pc(std::uint32_t pc)
 // at the vector's address (already through cpu_set_pc). Charges nothing.
 void cpu_exception(int vector);
 
-// cpu_exception, then the exception's exact time charged (rounded) and
-// stored in last_cycles, io_touched cleared; the credit is left.
+// cpu_exception, then cpu_finish_exact with the exception's exact time;
+// the credit is left.
 void cpu_take_exception(int vector, std::int32_t exact);
 
 // A bus error that a device handler flagged (cpu_signal_bus_error) is raised
@@ -608,7 +630,8 @@ void cpu_call_reset_hook();
 // ---------------------------------------------------------------------------
 // The ends. A routine finishes with one of these and returns.
 
-// The normal end; the loop fetches the next instruction while budget is left.
+// The normal end, once the routine has charged its time and run cpu_finish:
+// the loop fetches the next instruction while budget is left.
 inline void cpu_instruction_end() {}
 
 // After writing SR whole: a newly unmasked interrupt and the T bit take

@@ -4,7 +4,6 @@
 // the opcode routines' own kit lives in cpu/core.h.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 struct MemoryRegion;
@@ -110,8 +109,6 @@ std::uint32_t cpu_read_pc();
 
 // The rest of the call interface.
 std::int32_t cpu_trip_odometer();
-std::int32_t cpu_control_odometer(std::int32_t trip);
-std::size_t cpu_context_size();
 int cpu_get_context(CpuContext* out);
 int cpu_set_context(const CpuContext* in);
 

@@ -64,10 +64,11 @@ inline std::uint32_t two_words(const std::uint16_t* p)
     }
 }
 
-// Steps 7 and 8: fetch through the prefetch latch and dispatch. The latch
-// holds the two words that followed the last opcode; fetching at their
-// position takes the opcode and the word after it from the latch, so a
-// one-word instruction that overwrites its successor does not see the change.
+// One instruction: the opcode fetched through the prefetch latch, and its
+// routine run. The latch holds the two words that followed the last opcode;
+// fetching at their position takes the opcode and the word after it from
+// the latch, so a one-word instruction that overwrites its successor does
+// not see the change.
 inline void run_instruction()
 {
     CpuCoreState& core = g_cpu_core;
@@ -127,8 +128,9 @@ void check_interrupts()
         throw Leave{cpu_exit_no_fetch_region};
 }
 
-// Steps 9 to 11: trace, interrupts, parked cycles. True: budget is left and
-// the slice goes on.
+// The checks between one run of instructions and the next: a due trace
+// exception, then the highest pending interrupt above the mask, then the
+// parked cycles given back. True: budget is left and the slice goes on.
 bool end_of_slice()
 {
     CpuCoreState& core = g_cpu_core;
@@ -161,7 +163,8 @@ void begin_slice(std::int32_t budget)
     core.run_flags = run_executing;
 }
 
-// Step 12: SR and PC stored back, the used cycles counted (an overrun in full).
+// The slice's exit: SR and PC stored back in the context, the used cycles
+// added to the odometer (an overrun in full).
 void end_slice(std::uint32_t pc)
 {
     CpuContext& ctx = g_cpu_context;
@@ -297,9 +300,7 @@ void cpu_exception(int vector)
 void cpu_take_exception(int vector, std::int32_t exact)
 {
     cpu_exception(vector);
-    cpu_charge_exact(exact);
-    cpu_set_last_cycles(exact);
-    cpu_clear_io_touched();
+    cpu_finish_exact<CpuCredit::leave>(exact);
 }
 
 void cpu_check_bus_error()
@@ -497,8 +498,6 @@ std::int32_t cpu_trip_odometer()
     return now;
 }
 
-std::int32_t cpu_control_odometer(std::int32_t trip) { return trip ? cpu_trip_odometer() : cpu_read_odometer(); }
-
 std::uint32_t cpu_read_pc()
 {
     const CpuCoreState& core = g_cpu_core;
@@ -509,8 +508,6 @@ std::uint32_t cpu_read_pc()
         return cpu_pc();
     return g_cpu_context.pc;
 }
-
-std::size_t cpu_context_size() { return sizeof(CpuContext); }
 
 int cpu_get_context(CpuContext* out)
 {

@@ -8,6 +8,9 @@
 
 #include "cpu/io.h"
 
+class DiskImage;
+struct SnapshotFile;
+
 // The controller's registers, the DMA address and count, and the pending
 // action with its completion time. Zero at program start; a machine reset
 // does not touch it.
@@ -44,6 +47,9 @@ extern std::int32_t g_dma_not_floppy;
 extern const IoPageHandlers g_dma_io;
 
 // $FF8604 (word): the register that the DMA mode selected, read or written.
+// While the mode selects no floppy register a written word instead clears
+// the RAM that the sector count covers from the DMA address on (never below
+// address 8, never past the end of RAM).
 std::uint32_t fdc_read_register(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 void fdc_write_register(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 // $FF8606 (word): reads $FFFF; a write is the DMA mode.
@@ -55,6 +61,52 @@ void dma_write_mode(std::uint32_t address, std::uint32_t value, const MemoryRegi
 std::uint32_t dma_read_address(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 void dma_write_address(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 
+// The disk the controller works on: always drive A's, whatever drive the
+// sound chip's port A selects.
+extern DiskImage* const g_current_disk;
+
+// The head's step time by the rate code of a type I command (bits 0-1):
+// 6, 12, 2 and 3 ms.
+extern const std::int32_t g_fdc_step_rates[4];
+
+// The WD1772's commands by bits 4-7 of the command byte, each given the
+// command byte and the cycle time it was written at.
+using FdcCommand = void (*)(std::uint32_t command, std::int32_t cycle_time);
+extern const FdcCommand g_fdc_command_table[16];
+// What a word read or write of $FF8604 reaches, by g_fdc_selection.
+using FdcRegisterRead = std::uint32_t (*)();
+extern const FdcRegisterRead g_fdc_read_table[5];
+extern const FdcCommand g_fdc_write_table[5];
+
+// Type I: head movement. Restore seeks track 0, Seek the track in the data
+// register, the steps move one track (Step in the last step's direction).
+void fdc_restore(std::uint32_t command, std::int32_t cycle_time);
+void fdc_seek(std::uint32_t command, std::int32_t cycle_time);
+void fdc_step(std::uint32_t command, std::int32_t cycle_time);
+void fdc_step_in(std::uint32_t command, std::int32_t cycle_time);
+void fdc_step_out(std::uint32_t command, std::int32_t cycle_time);
+// Type II: one sector, or with bit 4 the sectors the DMA count asks for,
+// moved between the disk and RAM at once.
+void fdc_read_sector(std::uint32_t command, std::int32_t cycle_time);
+void fdc_write_sector(std::uint32_t command, std::int32_t cycle_time);
+// Type III: Read Address and Read Track transfer nothing; Write Track
+// formats the track from the 6,250 bytes at the DMA address.
+void fdc_read_address(std::uint32_t command, std::int32_t cycle_time);
+void fdc_read_track(std::uint32_t command, std::int32_t cycle_time);
+void fdc_write_track(std::uint32_t command, std::int32_t cycle_time);
+// Type IV, accepted whatever the controller is doing.
+void fdc_force_interrupt(std::uint32_t command, std::int32_t cycle_time);
+
 // The scheduler's call when the next sector of a multi-sector read is due,
 // with the time it was due at; it sets the next action and its time.
 void fdc_read_next_sector(std::int32_t due_time);
+
+// The jitter of the drive's mechanics comes from a 15-bit generator of its
+// own, restarted at each command from this seed, the frame and the cycle
+// time: the same seed gives the same timings, also after a snapshot.
+void fdc_seed_jitter(std::uint32_t seed);
+
+// The "FDC!" snapshot chunk. The reader refuses a short payload and a
+// pending action outside 0-3, and then changes nothing.
+bool fdc_save_chunk(SnapshotFile& file);
+bool fdc_load_chunk(SnapshotFile& file);

@@ -2,7 +2,8 @@
 # Builds both trees and runs every test: the native suite, then the Windows
 # programs under Wine (the portable tests again, the tests of the Windows
 # code and the smoke tests of korvo.exe). Ends with one line that adds up
-# both runs; exits non-zero when anything failed.
+# both runs; exits non-zero when anything failed or was skipped: a test skips
+# itself only when its data is missing, which must not pass as green.
 set -euo pipefail
 . "$(dirname "$0")/lib/trees.sh"
 
@@ -43,4 +44,8 @@ done
 echo
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ] || status=1
+if [ $skipped -ne 0 ]; then
+  echo "skipped tests fail the run: their data is missing (see the list above)"
+  status=1
+fi
 exit $status

@@ -7,6 +7,7 @@
 //                  [--wav-out FILE] [--input FILE] [--fps] [--snapshot-in FILE]
 //                  [--snapshot-out FILE] [--ini FILE]
 //                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
+//                  [--disk-a FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
 // into the frames: keys, mouse, buttons and joystick; a script that moves
@@ -32,6 +33,11 @@
 // --ini loads the settings from FILE as the start-up loads them from
 // Korvo.ini; the other options override them, and without --rom the TOS
 // ROM is the one the file's ROM list has active.
+//
+// --disk-a is the image the start-up inserts into drive A (as it inserts
+// the "DriveA" setting's); the shut-down writes a changed image back. An
+// image that cannot be inserted ends the run with its reason and exit
+// status 2, and so does a write-back that fails.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +51,7 @@
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
+#include "floppy/disk.h"
 #include "host/headless/input_script.h"
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
@@ -73,15 +80,17 @@ struct Options {
     std::string snapshot_in;
     std::string snapshot_out;
     std::string ini;
+    std::string disk_a;
 };
 
 Options g_options;
 
-// What the options do around the run, each in its own place: after the
-// start-up, before each frame (with the frame's number), after the last
-// frame and after the shut-down. A hook that fails ends the run with status
-// 2; its message is already printed.
+// What the options do around the run, each in its own place: on the
+// settings the start-up loaded, after the start-up, before each frame (with
+// the frame's number), after the last frame and after the shut-down. A hook
+// that fails ends the run with status 2; its message is already printed.
 struct RunHooks {
+    std::vector<std::function<void()>> on_settings;
     std::vector<std::function<bool()>> after_startup;
     std::vector<std::function<void(long)>> before_frame;
     std::vector<std::function<bool()>> after_frames;
@@ -410,6 +419,28 @@ const OptionRow g_option_rows[] = {
          g_hooks.after_startup.push_back([] { return load_snapshot(g_options.snapshot_in); });
          return true;
      }},
+    {"--disk-a", true,
+     [](const char* v) {
+         g_options.disk_a = v;
+         g_hooks.on_settings.push_back([] { std::snprintf(DriveA, sizeof DriveA, "%s", g_options.disk_a.c_str()); });
+         // The start-up falls back to another image when this one fails;
+         // inserting it once more tells why it failed.
+         g_hooks.after_startup.push_back([] {
+             if (g_drive_a.loaded && g_options.disk_a == g_drive_a.path)
+                 return true;
+             disk_insert(g_drive_a, g_options.disk_a.c_str());
+             fail(g_options.disk_a + ": " + (g_drive_a.last_error ? g_drive_a.last_error : "not inserted"));
+             g_drive_a.last_error = nullptr;
+             return false;
+         });
+         g_hooks.after_shutdown.push_back([] {
+             if (!g_drive_a.last_error)
+                 return true;
+             fail(g_drive_a.last_error);
+             return false;
+         });
+         return true;
+     }},
     {"--snapshot-out", true,
      [](const char* v) {
          g_options.snapshot_out = v;
@@ -493,6 +524,8 @@ void override_settings()
         Machine = g_options.machine;
     if (g_options.ram_code >= 0)
         RAMSize = g_options.ram_code;
+    for (const auto& hook : g_hooks.on_settings)
+        hook();
 }
 
 bool run_all(const std::vector<std::function<bool()>>& hooks)

@@ -38,8 +38,9 @@
 // Reg is the data register of bits 11-9; Ea is the form of bits 5-0 (the
 // source when ToMemory is false, the destination when it is true). The
 // cycle tables default to k_cpu_alu_split_cycles, which every one of these
-// families shares; a family with other times passes its own
-// CpuAluSplitCycles object as the last template argument.
+// families shares; a family with other times passes its own, made by
+// cpu_alu_detail::split_cycles from its published times (CMP's
+// k_cmp_cycles), as the last template argument.
 #pragma once
 
 #include <cstdint>
@@ -63,44 +64,63 @@ struct CpuSplitRow {
 // (xxx).W, (xxx).L, (d16,PC), (d8,PC,Xn), #imm.
 struct CpuAluSplitCycles {
     CpuSplitRow to_register[12]; // <ea>,Dn
-    CpuSplitRow to_memory[12];   // Dn,<ea>; the Dn row is EOR's Dn,Dn
-};
-
-// The published MC68000 times, the effective-address times included.
-inline constexpr CpuAluSplitCycles k_cpu_alu_split_cycles = {
-    {
-        //  .B/.W: exact charged before    .L: exact charged before
-        {{4, 4, 0}, {8, 8, 0}},       // Dn
-        {{4, 4, 0}, {8, 8, 0}},       // An (never .B)
-        {{8, 8, 4}, {14, 16, 8}},     // (An)
-        {{8, 8, 4}, {14, 16, 8}},     // (An)+
-        {{10, 12, 8}, {16, 20, 12}},  // -(An)
-        {{12, 12, 8}, {18, 20, 12}},  // (d16,An)
-        {{14, 16, 12}, {20, 24, 16}}, // (d8,An,Xn)
-        {{12, 12, 8}, {18, 20, 12}},  // (xxx).W
-        {{16, 16, 12}, {22, 24, 16}}, // (xxx).L
-        {{12, 12, 8}, {18, 20, 12}},  // (d16,PC)
-        {{14, 16, 12}, {20, 24, 16}}, // (d8,PC,Xn)
-        {{8, 8, 0}, {16, 16, 0}},     // #imm
-    },
-    {
-        //  .B/.W: - charged before        .L: - charged before
-        {{0, 4, 0}, {0, 8, 0}},       // Dn (EOR)
-        {},                           // An: no destination
-        {{0, 12, 8}, {0, 20, 12}},    // (An)
-        {{0, 12, 8}, {0, 20, 12}},    // (An)+
-        {{0, 16, 12}, {0, 24, 16}},   // -(An)
-        {{0, 16, 12}, {0, 24, 16}},   // (d16,An)
-        {{0, 20, 16}, {0, 28, 20}},   // (d8,An,Xn)
-        {{0, 16, 12}, {0, 24, 16}},   // (xxx).W
-        {{0, 20, 16}, {0, 28, 20}},   // (xxx).L
-        {},                           // (d16,PC), (d8,PC,Xn), #imm: no destination
-    },
+    CpuSplitRow to_memory[12];   // Dn,<ea>; the Dn row is EOR's Dn,Dn; no row: all zero
 };
 
 namespace cpu_alu_detail {
 constexpr bool has_access(CpuEa ea) { return ea != CpuEa::dn && ea != CpuEa::an && ea != CpuEa::imm; }
+
+// The times of one family as the 68000's timing tables give them, each
+// plus the operand's effective-address time.
+struct Times {
+    std::int8_t to_register_bw, to_register_l; // <ea>,Dn
+    std::int8_t long_register_extra;           // added to .L <ea>,Dn from Dn, An and #imm
+    bool to_memory;                            // Dn,<ea> exists: 8 + ea (.B, .W), 12 + ea (.L),
+                                               // which the split below charges as it stands
+};
+
+// The cells of one form at one size. A form with an access charges its
+// address time rounded up before it (plus 4 for a read-modify-write
+// destination) and 4 (.B, .W) or 8 (.L) after it; one without an access
+// charges its exact time rounded up, all at the end.
+constexpr CpuSplitCharge to_register(const Times& t, CpuSize size, CpuEa ea)
+{
+    const std::int32_t ea_time = cpu_ea_time(size, ea);
+    std::int32_t exact = (size == size_long ? t.to_register_l : t.to_register_bw) + ea_time;
+    if (size == size_long && !has_access(ea))
+        exact += t.long_register_extra;
+    if (!has_access(ea))
+        return {static_cast<std::int8_t>(exact), static_cast<std::int8_t>(cpu_round_up(exact)), 0};
+    const std::int32_t before = cpu_round_up(ea_time);
+    return {static_cast<std::int8_t>(exact), static_cast<std::int8_t>(before + (size == size_long ? 8 : 4)),
+            static_cast<std::int8_t>(before)};
+}
+
+constexpr CpuSplitCharge to_memory(CpuSize size, CpuEa ea)
+{
+    const std::int32_t rest = size == size_long ? 8 : 4;
+    if (ea == CpuEa::dn)
+        return {0, static_cast<std::int8_t>(rest), 0};
+    const std::int32_t before = cpu_round_up(cpu_ea_time(size, ea)) + 4;
+    return {0, static_cast<std::int8_t>(before + rest), static_cast<std::int8_t>(before)};
+}
+
+constexpr CpuAluSplitCycles split_cycles(const Times& t)
+{
+    CpuAluSplitCycles cycles{};
+    for (unsigned form = 0; form < 12; ++form) {
+        const auto ea = static_cast<CpuEa>(form);
+        cycles.to_register[form] = {to_register(t, size_word, ea), to_register(t, size_long, ea)};
+        if (t.to_memory && ea != CpuEa::an && form <= static_cast<unsigned>(CpuEa::abs_l))
+            cycles.to_memory[form] = {to_memory(size_word, ea), to_memory(size_long, ea)};
+    }
+    return cycles;
+}
 } // namespace cpu_alu_detail
+
+// ADD, SUB, AND and OR, the 68000's published times: <ea>,Dn 4 + ea (.B,
+// .W) and 6 + ea (.L; 8 from Dn, An and #imm); Dn,<ea> 8 + ea and 12 + ea.
+inline constexpr CpuAluSplitCycles k_cpu_alu_split_cycles = cpu_alu_detail::split_cycles({4, 6, 2, true});
 
 // An operation that writes its result and leaves the credit.
 struct CpuAluOperation {
@@ -134,11 +154,6 @@ void op_alu_split(std::uint32_t opcode)
     constexpr const CpuSplitRow& row = (ToMemory ? Cycles.to_memory : Cycles.to_register)[static_cast<unsigned>(Ea)];
     constexpr CpuSplitCharge charge = S == size_long ? row.l : row.bw;
     static_assert(charge.charged != 0, "no such form in the table");
-    // A form with an access charges exactly the second piece after it, 4 for
-    // .B and .W and 8 for .L; one without charges all of it at the end.
-    static_assert(cpu_alu_detail::has_access(Ea) ? charge.charged - charge.before == (S == size_long ? 8 : 4)
-                                                 : charge.before == 0,
-                  "a split charge ends with 4 (.B, .W) or 8 (.L)");
     constexpr std::uint32_t mask = cpu_size_mask<S>;
     std::uint32_t& dn = g_cpu_context.d[Reg];
 
@@ -153,9 +168,8 @@ void op_alu_split(std::uint32_t opcode)
             dn = (dn & ~mask) | r;
         Op::template flags<S>(s, d, r);
         cpu_charge(charge.charged - charge.before);
-        cpu_set_last_cycles(charge.exact);
-        if constexpr (Op::pairs && charge.exact % 4 == 2)
-            cpu_credit_set();
+        constexpr CpuCredit credit = Op::pairs && charge.exact % 4 == 2 ? CpuCredit::set : CpuCredit::leave;
+        cpu_finish<credit>(charge.exact);
     } else {
         const CpuOperand<Ea, S> destination(opcode & 7);
         const std::uint32_t s = dn & mask;
@@ -165,7 +179,9 @@ void op_alu_split(std::uint32_t opcode)
         destination.write(r);
         destination.step();
         cpu_charge(charge.charged - charge.before);
+        // No time of its own is stored: last_cycles keeps the previous
+        // instruction's.
+        cpu_finish<CpuCredit::leave>(g_cpu_core.last_cycles);
     }
-    cpu_clear_io_touched();
     cpu_instruction_end();
 }

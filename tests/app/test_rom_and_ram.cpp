@@ -129,13 +129,14 @@ TEST_F(Shell, AnImageThatCannotBePlacedChangesNothing)
         {"an image over the I/O area", 0x40000, 0xFC0000},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
         g_rom_loaded = 1;
-        EXPECT_FALSE(romlist_load_tos(image("bad.img", c.size, c.base).c_str())) << c.behaviour;
-        EXPECT_EQ(g_rom_loaded, 0) << c.behaviour;
-        EXPECT_TRUE(std::equal(rom_before.begin(), rom_before.end(), g_memory_block->rom)) << c.behaviour;
+        EXPECT_FALSE(romlist_load_tos(image("bad.img", c.size, c.base).c_str()));
+        EXPECT_EQ(g_rom_loaded, 0);
+        EXPECT_TRUE(std::equal(rom_before.begin(), rom_before.end(), g_memory_block->rom));
         for (std::size_t i = 0; i < bounds_before.size(); ++i) {
-            EXPECT_EQ(rom_bounds()[i].low, bounds_before[i].low) << c.behaviour;
-            EXPECT_EQ(rom_bounds()[i].high, bounds_before[i].high) << c.behaviour;
+            EXPECT_EQ(rom_bounds()[i].low, bounds_before[i].low);
+            EXPECT_EQ(rom_bounds()[i].high, bounds_before[i].high);
         }
     }
     EXPECT_FALSE(romlist_load_tos((folder / "missing.img").string().c_str())) << "a missing file";
@@ -158,7 +159,7 @@ TEST_F(Shell, AnImagePathTooLongToKeepIsRefusedNotCut)
 
 TEST_F(Shell, TheFreeTosImageBootsFromItsOwnBase)
 {
-    const char* path = "/work/shared/roms/etos256us.img";
+    const char* path = KORVO_ETOS_ROM;
     if (!fs::exists(path))
         GTEST_SKIP() << "no test ROM at " << path;
     ASSERT_TRUE(romlist_load_tos(path));
@@ -178,18 +179,20 @@ TEST_F(Shell, TheRamSizeCodeSetsTheReadableRam)
     const Case cases[] = {{0, 0x80000}, {1, 0x100000}, {2, 0x200000}, {3, 0x200000}};
     const MachineMemoryMap& m = g_machine_memory_map;
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code);
         EXPECT_TRUE(settings_apply_ram_size(c.code));
-        EXPECT_EQ(g_ram_size, c.size) << "code " << c.code;
+        EXPECT_EQ(g_ram_size, c.size);
         for (const std::uint32_t high : {m.fetch_regions[memory_map_ram].high, m.read_byte_regions[memory_map_ram].high,
                                          m.read_word_regions[memory_map_ram].high,
                                          m.user_read_word_regions[memory_map_user_ram].high})
-            EXPECT_EQ(high, c.size - 1) << "code " << c.code;
+            EXPECT_EQ(high, c.size - 1);
         EXPECT_EQ(m.write_word_regions[1].high, 0x3FFFFFu) << "writes keep the whole 4 MB";
     }
     for (const std::int32_t code : {4, -1, 6}) {
-        EXPECT_FALSE(settings_apply_ram_size(code)) << code;
-        EXPECT_EQ(g_ram_size, 0x200000u) << code;
-        EXPECT_EQ(m.fetch_regions[memory_map_ram].high, 0x1FFFFFu) << code;
+        SCOPED_TRACE(testing::Message() << "code " << code << ", which no RAM size has");
+        EXPECT_FALSE(settings_apply_ram_size(code));
+        EXPECT_EQ(g_ram_size, 0x200000u);
+        EXPECT_EQ(m.fetch_regions[memory_map_ram].high, 0x1FFFFFu);
     }
 }
 

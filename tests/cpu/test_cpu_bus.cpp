@@ -73,6 +73,7 @@ TEST_F(Bus, ReadsUseTheFirstRegionThatHoldsTheAddressOrGiveAllOnes)
         {"the same in user mode", 4, 0x0FFFFE, true, 1, 0x2468FFFF},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
         ASSERT_TRUE(settings_apply_ram_size(c.ram_code));
         if (c.user)
             cpu_switch_mode(false);
@@ -80,8 +81,8 @@ TEST_F(Bus, ReadsUseTheFirstRegionThatHoldsTheAddressOrGiveAllOnes)
         EXPECT_TRUE(run([&] {
             value = c.size == 1 ? bus_read_byte(c.address) : c.size == 2 ? bus_read_word(c.address)
                                                                           : bus_read_long(c.address);
-        })) << c.behaviour;
-        EXPECT_EQ(value, c.value) << c.behaviour;
+        }));
+        EXPECT_EQ(value, c.value);
         if (c.user)
             cpu_switch_mode(true);
     }
@@ -134,10 +135,11 @@ TEST_F(Bus, WritesThatNoRegionTakesAndOddAddressesFault)
         {"a long write at $FFFFFE: page $FFFF has no chip", [] { bus_write_long(0xFFFFFE, 1); }, 2, 0xFFFFFE},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
         fault_vector = 0;
-        EXPECT_FALSE(run(c.access)) << c.behaviour;
-        EXPECT_EQ(fault_vector, c.vector) << c.behaviour;
-        EXPECT_EQ(fault_address, c.fault_address) << c.behaviour;
+        EXPECT_FALSE(run(c.access));
+        EXPECT_EQ(fault_vector, c.vector);
+        EXPECT_EQ(fault_address, c.fault_address);
     }
     EXPECT_EQ(long_at(0), ssp) << "nothing reached the reset vectors";
     std::uint32_t byte = 0;
@@ -203,10 +205,11 @@ TEST_F(Bus, TheScreenWindowIsClampedToWritableRam)
         {0x3F8000, 0x3F8000, 0x3FFFFF}, {0xFFF80000, 0x380000, 0x38FFFF},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "video address $" << std::hex << c.video_address);
         bus_move_screen_window(c.video_address);
         for (const MemoryRegion* list : {g_machine_memory_map.write_byte_regions, g_machine_memory_map.write_word_regions}) {
-            EXPECT_EQ(list[memory_map_screen].low, c.low) << std::hex << c.video_address;
-            EXPECT_EQ(list[memory_map_screen].high, c.high) << std::hex << c.video_address;
+            EXPECT_EQ(list[memory_map_screen].low, c.low);
+            EXPECT_EQ(list[memory_map_screen].high, c.high);
         }
     }
 }

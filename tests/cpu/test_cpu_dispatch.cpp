@@ -135,10 +135,8 @@ struct Dispatch : ::testing::Test {
     }
 };
 
-TEST_F(Dispatch, RunsCoverEveryWordOnceWith7244Routines)
+TEST_F(Dispatch, RunsCoverEveryWordOnceAndEveryRoutineServesOne)
 {
-    EXPECT_EQ(g_cpu_dispatch_runs.size(), 8150u);
-    EXPECT_EQ(g_cpu_routines.size(), 7244u);
     const std::vector<std::uint32_t> index = index_of_words();
     ASSERT_EQ(index.size(), 0x10000u);
     std::set<std::uint32_t> used;
@@ -147,7 +145,7 @@ TEST_F(Dispatch, RunsCoverEveryWordOnceWith7244Routines)
         EXPECT_EQ(g_cpu_dispatch_table[op], g_cpu_routines[index[op]]) << std::hex << op;
         used.insert(index[op]);
     }
-    EXPECT_EQ(used.size(), 7244u) << "every routine serves a word";
+    EXPECT_EQ(used.size(), g_cpu_routines.size()) << "every routine serves a word";
     for (std::size_t i = 1; i < g_cpu_dispatch_runs.size(); ++i)
         EXPECT_FALSE((g_cpu_dispatch_runs[i] & 0xFFFFFF) == (g_cpu_dispatch_runs[i - 1] & 0xFFFFFF) &&
                      (g_cpu_dispatch_runs[i - 1] >> 24) != 255)

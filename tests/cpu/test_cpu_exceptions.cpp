@@ -5,13 +5,17 @@
 
 namespace {
 
+// The test's own routines, each one bare access with nothing fetched or
+// charged around it (k_read_device: 8 cycles before its read, 4 after),
+// which no 68000 instruction gives: the frames and times below are then the
+// exception entry's alone.
+constexpr std::uint16_t k_read_odd = 0x7F04, k_write_rom = 0x7F05, k_read_wide = 0x7F06, k_read_vectors = 0x7F07,
+                        k_read_device = 0x7F08;
+
 class Exceptions : public MachineTest {
 protected:
     // The recording device behind the I/O area does what a test asks of it
-    // when read. The test's own routines make one bare access each, with
-    // nothing fetched or charged around it (k_read_device: 8 cycles before
-    // its read, 4 after), which no 68000 instruction gives: the frames and
-    // times below are then the exception entry's alone.
+    // when read.
     void SetUp() override
     {
         MachineTest::SetUp();
@@ -27,9 +31,6 @@ protected:
         });
     }
 
-    static constexpr std::uint16_t k_read_odd = 0x7F04, k_write_rom = 0x7F05, k_read_wide = 0x7F06,
-                                   k_read_vectors = 0x7F07, k_read_device = 0x7F08;
-
     static void load_programs()
     {
         load_program(k_m68k_exception_programs, k_m68k_exception_programs_size, k_m68k_exception_programs_org);
@@ -39,80 +40,81 @@ protected:
                                    k_stop = code + 0x30;
 };
 
-TEST_F(Exceptions, EachEntryStacksItsFrameAndChargesItsTime)
-{
-    struct Case {
-        const char* behaviour;
-        std::uint16_t opcode;
-        std::uint16_t sr;
-        void (*setup)();
-        int vector;
-        int level;                   // an interrupt's level, else 0
-        std::uint32_t frame_bytes;   // 6, or 14 for bus and address errors
-        std::uint32_t stacked_pc;
-        std::uint32_t fault_address; // group 0 only
-        std::int32_t cycles;         // with a budget of 4
-        std::int32_t last_cycles;    // -1: left as it was
-        std::uint32_t handler_ran;   // bytes run in the handler within the budget
-    };
-    const auto none = [] {};
-    const Case cases[] = {
-        {"an undefined word ($4E7A) stacks its own address", 0x4E7A, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
-        {"ILLEGAL stacks its own address", 0x4AFC, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
-        {"$4AFB is illegal as well", 0x4AFB, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
-        {"$4AFA, TAS with a PC-relative form, is illegal", 0x4AFA, 0x2015, none, 4, 0, 6, code, 0, 36, 34, 0},
-        {"a line-A word enters vector 10", 0xA123, 0x2015, none, 10, 0, 6, code, 0, 36, 34, 0},
-        {"a line-F word enters vector 11", 0xF000, 0x2015, none, 11, 0, 6, code, 0, 36, 34, 0},
-        {"a privileged instruction (STOP) in user mode stacks its own address", 0x4E72, 0x0015, user_mode, 8,
-         0, 6, code, 0, 36, 34, 0},
-        {"TRAP #15 stacks the next instruction's address", 0x4E4F, 0x2015, none, 47, 0, 6, code + 2, 0, 36, 34,
-         0},
-        {"an autovectored interrupt", fixture::k_filler, 0x2315, [] { cpu_raise_interrupt(4, -1); }, 28, 4, 6,
-         code, 0, 60, -1, 2},
-        {"an interrupt with its own vector", fixture::k_filler, 0x2015, [] { cpu_raise_interrupt(6, 0x45); },
-         0x45, 6, 6, code, 0, 60, -1, 2},
-        {"a spurious interrupt", fixture::k_filler, 0x2015, [] { cpu_raise_interrupt(3, -2); }, 24, 3, 6, code,
-         0, 60, -1, 2},
-        {"level 7 is taken with a mask of 7", fixture::k_filler, 0x2715, [] { cpu_raise_interrupt(7, -1); }, 31,
-         7, 6, code, 0, 60, -1, 2},
-        {"a trace after the instruction", fixture::k_filler, 0xA015, none, 9, 0, 6, code + 2, 0, 40, -1, 0},
-        {"a word read at an odd address", k_read_odd, 0x2015, none, 3, 0, 14, code + 2, 0x3001, 56, -1, 0},
-        {"a write that no region takes", k_write_rom, 0x2015, none, 2, 0, 14, code + 2, 0xFC0000, 56, -1, 0},
-        {"the fault address keeps all 32 bits", k_read_wide, 0x2015, none, 3, 0, 14, code + 2, 0xFF003001, 56,
-         -1, 0},
-        {"a user-mode word read of the vectors", k_read_vectors, 0x0015, user_mode, 2, 0, 14, code + 2, 0xA, 56,
-         -1, 0},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        put_word(code, c.opcode);
-        g_cpu_context.sr = c.sr;
-        c.setup();
-        g_cpu_core.last_cycles = 999;
-        EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used) << c.behaviour;
+struct EntryCase : Behaviour {
+    std::uint16_t opcode;
+    std::uint16_t sr;
+    void (*setup)();
+    int vector;
+    int level;                   // an interrupt's level, else 0
+    std::uint32_t frame_bytes;   // 6, or 14 for bus and address errors
+    std::uint32_t stacked_pc;
+    std::uint32_t fault_address; // group 0 only
+    std::int32_t cycles;         // with a budget of 4
+    std::int32_t last_cycles;    // -1: left as it was
+    std::uint32_t handler_ran;   // bytes run in the handler within the budget
+};
 
-        EXPECT_EQ(g_cpu_context.pc, handler(c.vector) + c.handler_ran) << c.behaviour;
-        EXPECT_EQ(g_cpu_context.odometer, c.cycles) << c.behaviour;
-        EXPECT_EQ(g_cpu_core.last_cycles, c.last_cycles < 0 ? 999 : c.last_cycles) << c.behaviour;
-        const std::uint32_t sp = g_cpu_context.a[7];
-        EXPECT_EQ(sp, ssp - c.frame_bytes) << c.behaviour << ": the frame goes to the supervisor stack";
-        const std::uint32_t frame = c.frame_bytes == 14 ? sp + 8 : sp;
-        EXPECT_EQ(word_at(frame), c.sr) << c.behaviour << ": stacked SR";
-        EXPECT_EQ(long_at(frame + 2), c.stacked_pc) << c.behaviour << ": stacked PC";
-        if (c.frame_bytes == 14) {
-            EXPECT_EQ(word_at(sp), 0) << c.behaviour << ": status word";
-            EXPECT_EQ(long_at(sp + 2), c.fault_address) << c.behaviour;
-            EXPECT_EQ(word_at(sp + 6), 0) << c.behaviour << ": instruction register";
-        }
-        const unsigned mask = c.level ? c.level : (c.sr >> 8) & 7;
-        EXPECT_EQ(g_cpu_context.sr, 0x2000 | mask << 8 | (c.sr & 0x1F)) << c.behaviour << ": new SR";
-        if (!(c.sr & 0x2000)) {
-            EXPECT_EQ(g_cpu_context.asp, usp) << c.behaviour << ": the user stack pointer is put aside";
-            EXPECT_EQ(g_cpu_context.current_map.read_word, g_cpu_context.supervisor_map.read_word) << c.behaviour;
-        }
-        TearDown();
+void nothing() {}
+
+const EntryCase k_entries[] = {
+    {"an undefined word ($4E7A) stacks its own address", 0x4E7A, 0x2015, nothing, 4, 0, 6, code, 0, 36, 34, 0},
+    {"ILLEGAL stacks its own address", 0x4AFC, 0x2015, nothing, 4, 0, 6, code, 0, 36, 34, 0},
+    {"$4AFB is illegal as well", 0x4AFB, 0x2015, nothing, 4, 0, 6, code, 0, 36, 34, 0},
+    {"$4AFA, TAS with a PC-relative form, is illegal", 0x4AFA, 0x2015, nothing, 4, 0, 6, code, 0, 36, 34, 0},
+    {"a line-A word enters vector 10", 0xA123, 0x2015, nothing, 10, 0, 6, code, 0, 36, 34, 0},
+    {"a line-F word enters vector 11", 0xF000, 0x2015, nothing, 11, 0, 6, code, 0, 36, 34, 0},
+    {"a privileged instruction (STOP) in user mode stacks its own address", 0x4E72, 0x0015, user_mode, 8, 0, 6,
+     code, 0, 36, 34, 0},
+    {"TRAP #15 stacks the next instruction's address", 0x4E4F, 0x2015, nothing, 47, 0, 6, code + 2, 0, 36, 34, 0},
+    {"an autovectored interrupt", fixture::k_filler, 0x2315, [] { cpu_raise_interrupt(4, -1); }, 28, 4, 6, code,
+     0, 60, -1, 2},
+    {"an interrupt with its own vector", fixture::k_filler, 0x2015, [] { cpu_raise_interrupt(6, 0x45); }, 0x45, 6,
+     6, code, 0, 60, -1, 2},
+    {"a spurious interrupt", fixture::k_filler, 0x2015, [] { cpu_raise_interrupt(3, -2); }, 24, 3, 6, code, 0, 60,
+     -1, 2},
+    {"level 7 is taken with a mask of 7", fixture::k_filler, 0x2715, [] { cpu_raise_interrupt(7, -1); }, 31, 7, 6,
+     code, 0, 60, -1, 2},
+    {"a trace after the instruction", fixture::k_filler, 0xA015, nothing, 9, 0, 6, code + 2, 0, 40, -1, 0},
+    {"a word read at an odd address", k_read_odd, 0x2015, nothing, 3, 0, 14, code + 2, 0x3001, 56, -1, 0},
+    {"a write that no region takes", k_write_rom, 0x2015, nothing, 2, 0, 14, code + 2, 0xFC0000, 56, -1, 0},
+    {"the fault address keeps all 32 bits", k_read_wide, 0x2015, nothing, 3, 0, 14, code + 2, 0xFF003001, 56, -1,
+     0},
+    {"a user-mode word read of the vectors", k_read_vectors, 0x0015, user_mode, 2, 0, 14, code + 2, 0xA, 56, -1,
+     0},
+};
+
+using ExceptionEntries = MachineCases<EntryCase, Exceptions>;
+
+TEST_P(ExceptionEntries, StackTheirFrameAndChargeTheirTime)
+{
+    const EntryCase& c = GetParam();
+    put_word(code, c.opcode);
+    g_cpu_context.sr = c.sr;
+    c.setup();
+    g_cpu_core.last_cycles = 999;
+    EXPECT_EQ(cpu_execute(4), cpu_exit_budget_used);
+
+    EXPECT_EQ(g_cpu_context.pc, handler(c.vector) + c.handler_ran);
+    EXPECT_EQ(g_cpu_context.odometer, c.cycles);
+    EXPECT_EQ(g_cpu_core.last_cycles, c.last_cycles < 0 ? 999 : c.last_cycles);
+    const std::uint32_t sp = g_cpu_context.a[7];
+    EXPECT_EQ(sp, ssp - c.frame_bytes) << "the frame goes to the supervisor stack";
+    const std::uint32_t frame = c.frame_bytes == 14 ? sp + 8 : sp;
+    EXPECT_EQ(word_at(frame), c.sr) << "stacked SR";
+    EXPECT_EQ(long_at(frame + 2), c.stacked_pc) << "stacked PC";
+    if (c.frame_bytes == 14) {
+        EXPECT_EQ(word_at(sp), 0) << "status word";
+        EXPECT_EQ(long_at(sp + 2), c.fault_address);
+        EXPECT_EQ(word_at(sp + 6), 0) << "instruction register";
+    }
+    const unsigned mask = c.level ? c.level : (c.sr >> 8) & 7;
+    EXPECT_EQ(g_cpu_context.sr, 0x2000 | mask << 8 | (c.sr & 0x1F)) << "new SR";
+    if (!(c.sr & 0x2000)) {
+        EXPECT_EQ(g_cpu_context.asp, usp) << "the user stack pointer is put aside";
+        EXPECT_EQ(g_cpu_context.current_map.read_word, g_cpu_context.supervisor_map.read_word);
     }
 }
+KORVO_CASES(ExceptionEntries, k_entries);
 
 TEST_F(Exceptions, IllegalLineAAndLineFWordsStackTheirOwnAddresses)
 {

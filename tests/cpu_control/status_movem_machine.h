@@ -1,7 +1,12 @@
 // The test machine for LEA, PEA, CHK, the status-register moves, MOVEM,
 // ADDQ and SUBQ: the recording device behind the I/O area, and one
 // assembled program of 32-byte slots (slot n at the origin + n * 32), each
-// a case that runs alone.
+// a case that runs alone. A table of SlotCases runs as a parameterised test
+// on a fixture derived from the machine of its program:
+//
+//     class StatusForms : public StatusMoves, public ::testing::WithParamInterface<SlotCase> {};
+//     TEST_P(StatusForms, ChargeTheirTimes) { run_slot_case(GetParam()); }
+//     KORVO_CASES(StatusForms, k_status_forms);
 #pragma once
 
 #include <cstddef>
@@ -12,20 +17,20 @@
 #include "instruction_table.h"
 
 // The instruction in one slot: it runs alone (a budget of 4).
-struct SlotCase {
-    const char* behaviour;
+struct SlotCase : Behaviour {
     unsigned slot;
     std::function<void()> setup; // registers and memory before
     std::int32_t cycles;         // charged
-    std::int32_t last_cycles;    // stored; SlotMachine::unchanged when the instruction stores none
+    std::int32_t last_cycles;    // stored; k_unchanged when the instruction stores none
     Credit credit;               // left or cleared
     std::function<void()> verify; // registers and memory after
 };
 
+// last_cycles before a case runs.
+inline constexpr std::int32_t k_unchanged = 999;
+
 class SlotMachine : public MachineTest {
 protected:
-    static constexpr std::int32_t unchanged = 999;
-
     SlotMachine(std::span<const std::uint8_t> program, std::uint32_t org) : program_(program), org_(org) {}
 
     void SetUp() override
@@ -34,8 +39,6 @@ protected:
         attach_device();
         load_program(program_.data(), program_.size(), org_);
     }
-
-    std::uint32_t slot(unsigned n) const { return org_ + n * 32; }
 
     // Runs from `pc` for `budget` cycles; returns the cycles used. The
     // device counts its times from here.
@@ -47,24 +50,19 @@ protected:
         return g_cpu_context.odometer - g_device.start;
     }
 
-    // Each case on a fresh machine: a pairing credit of 4 pending and
-    // `unchanged` in last_cycles before it, then its slot alone.
-    void run_cases(std::span<const SlotCase> cases)
+    // A pairing credit of 4 pending and k_unchanged in last_cycles, then
+    // the case's slot alone.
+    void run_slot_case(const SlotCase& c)
     {
-        for (const SlotCase& c : cases) {
-            SCOPED_TRACE(c.behaviour);
-            SetUp();
-            if (c.setup)
-                c.setup();
-            g_cpu_core.pair_credit = 4;
-            g_cpu_core.last_cycles = unchanged;
-            EXPECT_EQ(run_from(slot(c.slot), 4), c.cycles);
-            EXPECT_EQ(g_cpu_core.last_cycles, c.last_cycles);
-            EXPECT_EQ(g_cpu_core.pair_credit, c.credit == Credit::left ? 4u : 0u);
-            if (c.verify)
-                c.verify();
-            TearDown();
-        }
+        if (c.setup)
+            c.setup();
+        g_cpu_core.pair_credit = 4;
+        g_cpu_core.last_cycles = k_unchanged;
+        EXPECT_EQ(run_from(org_ + c.slot * 32, 4), c.cycles);
+        EXPECT_EQ(g_cpu_core.last_cycles, c.last_cycles);
+        EXPECT_EQ(g_cpu_core.pair_credit, c.credit == Credit::left ? 4u : 0u);
+        if (c.verify)
+            c.verify();
     }
 
 private:

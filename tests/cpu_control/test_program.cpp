@@ -6,40 +6,39 @@
 
 namespace {
 
-using ControlTest = StepTest;
+using ControlTest = MachineTest;
 
-TEST_F(ControlTest, TrapsAndUndefinedWordsEnterTheirVectors)
-{
-    std::vector<StepCase> cases = {
-        exception_case("TRAP #15 enters vector 47 and stacks the next address", {0x4E4F}, 47, code + 2),
-        exception_case("TRAP #0 from user mode stacks on the supervisor stack", {0x4E40}, 32, code + 2, 0x0000),
-        exception_case("TRAPV with V set enters vector 7 and costs 40", {0x4E76}, 7, code + 2, 0x2702, 38),
-        exception_case("ILLEGAL stacks its own address", {0x4AFC}, 4, code),
-        exception_case("RTD ($4E74) is illegal", {0x4E74}, 4, code),
-        exception_case("MOVE from CCR ($42C0) is illegal", {0x42C0}, 4, code),
-        exception_case("line 7 with bit 8 set is illegal", {0x7100}, 4, code),
-        exception_case("$4E00 is illegal", {0x4E00}, 4, code),
-        exception_case("JMP D0 is illegal", {0x4EC0}, 4, code),
-        exception_case("JSR (A0)+ is illegal", {0x4E98}, 4, code),
-        exception_case("Scc (d16,PC) is illegal", {0x50FA, 0x0000}, 4, code),
-        exception_case("a line-A word enters vector 10 with its own address", {0xA123}, 10, code),
-        exception_case("a line-F word enters vector 11 with its own address", {0xF000}, 11, code),
-        exception_case("MOVE A0,USP in user mode is a privilege violation and changes nothing", {0x4E60}, 8, code,
-                  0x0000, 34, {{8, 0x5554}}),
-        exception_case("MOVE USP,A0 in user mode is a privilege violation", {0x4E68}, 8, code, 0x0000, 34,
-                  {{8, 0x5554}}),
-        exception_case("RESET in user mode is a privilege violation", {0x4E70}, 8, code, 0x0000),
-        exception_case("STOP in user mode stacks its own address, not past its immediate", {0x4E72, 0x2700}, 8, code,
-                  0x0000),
-        exception_case("RTE in user mode is a privilege violation", {0x4E73}, 8, code, 0x0000),
-    };
-    cases.push_back({.behaviour = "TRAPV with V clear goes on", .program = {0x4E76}, .pc = code + 2, .cycles = 4,
-                     .last_cycles = 4});
-    run_cases(cases);
-}
+const std::vector<StepCase> k_traps = {
+    exception_case("TRAP #15 enters vector 47 and stacks the next address", {0x4E4F}, 47, code + 2),
+    exception_case("TRAP #0 from user mode stacks on the supervisor stack", {0x4E40}, 32, code + 2, 0x0000),
+    exception_case("TRAPV with V set enters vector 7 and costs 40", {0x4E76}, 7, code + 2, 0x2702, 38),
+    exception_case("ILLEGAL stacks its own address", {0x4AFC}, 4, code),
+    exception_case("RTD ($4E74) is illegal", {0x4E74}, 4, code),
+    exception_case("MOVE from CCR ($42C0) is illegal", {0x42C0}, 4, code),
+    exception_case("line 7 with bit 8 set is illegal", {0x7100}, 4, code),
+    exception_case("$4E00 is illegal", {0x4E00}, 4, code),
+    exception_case("JMP D0 is illegal", {0x4EC0}, 4, code),
+    exception_case("JSR (A0)+ is illegal", {0x4E98}, 4, code),
+    exception_case("Scc (d16,PC) is illegal", {0x50FA, 0x0000}, 4, code),
+    exception_case("a line-A word enters vector 10 with its own address", {0xA123}, 10, code),
+    exception_case("a line-F word enters vector 11 with its own address", {0xF000}, 11, code),
+    exception_case("MOVE A0,USP in user mode is a privilege violation and changes nothing", {0x4E60}, 8, code,
+                   0x0000, 34, {{8, 0x5554}}),
+    exception_case("MOVE USP,A0 in user mode is a privilege violation", {0x4E68}, 8, code, 0x0000, 34,
+                   {{8, 0x5554}}),
+    exception_case("RESET in user mode is a privilege violation", {0x4E70}, 8, code, 0x0000),
+    exception_case("STOP in user mode stacks its own address, not past its immediate", {0x4E72, 0x2700}, 8, code,
+                   0x0000),
+    exception_case("RTE in user mode is a privilege violation", {0x4E73}, 8, code, 0x0000),
+    {.behaviour = "TRAPV with V clear goes on", .program = {0x4E76}, .pc = code + 2, .cycles = 4,
+     .last_cycles = 4},
+};
 
-TEST_F(ControlTest, StackFramesRegistersAndReturns)
-{
+class TrapsAndUndefinedWords : public StepTest {};
+TEST_P(TrapsAndUndefinedWords, EnterTheirVectors) { run_step(); }
+KORVO_CASES(TrapsAndUndefinedWords, step_runs(k_traps));
+
+const std::vector<StepCase> k_frames_and_returns = [] {
     const Words saved_a6 = long_word(0x2FFC, 0x11112222);
     Words rtr_frame = long_word(0x3002, 0x2000);
     rtr_frame.push_back({0x3000, 0xA015}); // the high byte is ignored
@@ -47,7 +46,7 @@ TEST_F(ControlTest, StackFramesRegistersAndReturns)
     rte_to_user.push_back({0x7FFA, 0x0015});
     Words rte_to_supervisor = long_word(0x7FFC, 0x2000);
     rte_to_supervisor.push_back({0x7FFA, 0x2300});
-    run_cases({
+    return std::vector<StepCase>{
         {.behaviour = "LINK A7,#-8 pushes A7 as it was before the push", .program = {0x4E57, 0xFFF8},
          .regs = {{15, 0x3000}}, .pc = code + 4, .cycles = 16, .last_cycles = 16, .expect_regs = {{15, 0x2FF4}},
          .expect_memory = long_word(0x2FFC, 0x3000)},
@@ -79,11 +78,14 @@ TEST_F(ControlTest, StackFramesRegistersAndReturns)
         {.behaviour = "RTE staying in supervisor mode", .program = {0x4E73}, .regs = {{15, 0x7FFA}},
          .memory = rte_to_supervisor, .pc = 0x2000, .cycles = 20, .last_cycles = 20, .credit = Credit::left,
          .expect_regs = {{15, ssp}, {16, usp}}, .expect_sr = 0x2300},
-    });
-}
+    };
+}();
 
-TEST_F(ControlTest, JumpsAndCallsByEveryTargetForm)
-{
+class StackFramesRegistersAndReturns : public StepTest {};
+TEST_P(StackFramesRegistersAndReturns, MoveTheStackAndThePcAsThe68000Does) { run_step(); }
+KORVO_CASES(StackFramesRegistersAndReturns, step_runs(k_frames_and_returns));
+
+const std::vector<StepCase> k_jumps_and_calls = [] {
     struct Form {
         const char* name;
         std::vector<std::uint16_t> words; // after the opcode
@@ -101,16 +103,13 @@ TEST_F(ControlTest, JumpsAndCallsByEveryTargetForm)
         {"(d8,PC,D1.W)", {0x1010}, 0x3B, code + 2 + 0x10 + 2, 14, 22},
     };
     std::vector<StepCase> cases;
-    std::vector<std::string> names;
-    names.reserve(2 * std::size(forms));
     for (const Form& f : forms) {
         const std::uint32_t next = code + 2 + 2 * static_cast<std::uint32_t>(f.words.size());
         for (const bool call : {false, true}) {
             std::vector<std::uint16_t> program = {static_cast<std::uint16_t>((call ? 0x4E80 : 0x4EC0) | f.mode_reg)};
             program.insert(program.end(), f.words.begin(), f.words.end());
             const std::int32_t exact = call ? f.jsr : f.jmp;
-            names.push_back(std::string(call ? "JSR " : "JMP ") + f.name);
-            StepCase c{.behaviour = names.back().c_str(), .program = program,
+            StepCase c{.behaviour = std::string(call ? "JSR " : "JMP ") + f.name, .program = program,
                        .regs = {{8, 0x2000}, {1, 0x10002}}, .pc = f.target, .cycles = (exact + 3) & ~3,
                        .last_cycles = exact, .credit = exact % 4 ? Credit::left : Credit::cleared,
                        .expect_regs = {{15, call ? ssp - 4 : ssp}}};
@@ -119,56 +118,62 @@ TEST_F(ControlTest, JumpsAndCallsByEveryTargetForm)
             cases.push_back(c);
         }
     }
-    run_cases(cases);
-}
+    return cases;
+}();
 
-TEST_F(ControlTest, AnOddNewPcOrAFaultingStackAccessRaisesTheAddressError)
-{
-    run_cases({
-        address_error_case("JMP (A0) to an odd address", {0x4ED0}, {{8, 0x2001}}, {}, 0x2700, ssp, 0x2001, 0x2001,
-                      {}),
-        address_error_case("RTS popping an odd address has already stepped A7", {0x4E75}, {{15, 0x3000}},
-                      long_word(0x3000, 0x2001), 0x2700, 0x3004, 0x2001, 0x2001, {}),
-        address_error_case("JSR with an odd user stack: the PC is already on the target", {0x4E90},
-                      {{8, 0x2000}, {15, 0x5001}}, {}, 0x0700, ssp, 0x2000, 0x4FFD, {{16, 0x5001}}),
-        address_error_case("UNLK with an odd frame pointer has already copied it into A7", {0x4E5E},
-                      {{14, 0x3001}}, {}, 0x0700, ssp, code + 2, 0x3001, {{16, 0x3001}, {14, 0x3001}}),
-    });
-}
+class JumpsAndCalls : public StepTest {};
+TEST_P(JumpsAndCalls, ReachEveryTargetFormInItsTime) { run_step(); }
+KORVO_CASES(JumpsAndCalls, step_runs(k_jumps_and_calls));
 
-TEST_F(ControlTest, RteEndsTheSliceWithTheOdometerExact)
+const std::vector<StepCase> k_odd_pcs = {
+    address_error_case("JMP (A0) to an odd address", {0x4ED0}, {{8, 0x2001}}, {}, 0x2700, ssp, 0x2001, 0x2001,
+                       {}),
+    address_error_case("RTS popping an odd address has already stepped A7", {0x4E75}, {{15, 0x3000}},
+                       long_word(0x3000, 0x2001), 0x2700, 0x3004, 0x2001, 0x2001, {}),
+    address_error_case("JSR with an odd user stack: the PC is already on the target", {0x4E90},
+                       {{8, 0x2000}, {15, 0x5001}}, {}, 0x0700, ssp, 0x2000, 0x4FFD, {{16, 0x5001}}),
+    address_error_case("UNLK with an odd frame pointer has already copied it into A7", {0x4E5E},
+                       {{14, 0x3001}}, {}, 0x0700, ssp, code + 2, 0x3001, {{16, 0x3001}, {14, 0x3001}}),
+};
+
+class OddPcsAndFaultingStacks : public StepTest {};
+TEST_P(OddPcsAndFaultingStacks, RaiseTheAddressError) { run_step(); }
+KORVO_CASES(OddPcsAndFaultingStacks, step_runs(k_odd_pcs));
+
+struct RteCase : Behaviour {
+    std::uint16_t sr; // before the RTE
+    std::uint16_t frame_sr;
+    int level;        // an interrupt pending before, or 0
+    std::uint32_t pc; // after the execute call
+    std::int32_t odometer;
+};
+
+const RteCase k_rte_cases[] = {
+    {"the call returns with budget left; only the RTE's 20 cycles count", 0x2700, 0x2700, 0, 0x2000, 20},
+    {"traced: the trace follows, and the parked budget counts as spent", 0xA700, 0x2700, 0, handler(9),
+     100 + 20 + 36},
+    {"an interrupt that the new mask lets through is entered first", 0x2700, 0x2300, 4, handler(28), 20 + 56},
+};
+
+using Rte = MachineCases<RteCase>;
+
+TEST_P(Rte, EndsTheSliceWithTheOdometerExact)
 {
-    struct Case {
-        const char* behaviour;
-        std::uint16_t sr;    // before the RTE
-        std::uint16_t frame_sr;
-        int level;           // an interrupt pending before, or 0
-        std::uint32_t pc;    // after the execute call
-        std::int32_t odometer;
-    };
-    const Case cases[] = {
-        {"the call returns with budget left; only the RTE's 20 cycles count", 0x2700, 0x2700, 0, 0x2000, 20},
-        {"traced: the trace follows, and the parked budget counts as spent", 0xA700, 0x2700, 0, handler(9),
-         100 + 20 + 36},
-        {"an interrupt that the new mask lets through is entered first", 0x2700, 0x2300, 4, handler(28), 20 + 56},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        load(code, {0x4E73});
-        load(ssp - 6, {c.frame_sr, 0x0000, 0x2000});
-        g_cpu_context.a[7] = ssp - 6;
-        g_cpu_context.sr = c.sr;
-        if (c.level)
-            cpu_raise_interrupt(c.level, -1);
-        EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used) << c.behaviour;
-        EXPECT_EQ(g_cpu_context.pc, c.pc) << c.behaviour;
-        EXPECT_EQ(g_cpu_context.odometer, c.odometer) << c.behaviour;
-        if (c.pc != 0x2000) {
-            EXPECT_EQ(long_at(g_cpu_context.a[7] + 2), 0x2000u) << c.behaviour << ": the frame returns past the RTE";
-        }
-        TearDown();
+    const RteCase& c = GetParam();
+    load(code, {0x4E73});
+    load(ssp - 6, {c.frame_sr, 0x0000, 0x2000});
+    g_cpu_context.a[7] = ssp - 6;
+    g_cpu_context.sr = c.sr;
+    if (c.level)
+        cpu_raise_interrupt(c.level, -1);
+    EXPECT_EQ(cpu_execute(100), cpu_exit_budget_used);
+    EXPECT_EQ(g_cpu_context.pc, c.pc);
+    EXPECT_EQ(g_cpu_context.odometer, c.odometer);
+    if (c.pc != 0x2000) {
+        EXPECT_EQ(long_at(g_cpu_context.a[7] + 2), 0x2000u) << "the frame returns past the RTE";
     }
 }
+KORVO_CASES(Rte, k_rte_cases);
 
 TEST_F(ControlTest, StopIntoUserModeSwapsTheStacksAndSpendsTheSlice)
 {
@@ -195,41 +200,42 @@ void reset_hook()
         g_hook_action();
 }
 
-TEST_F(ControlTest, ResetRunsTheHookOrLeavesAtTheInstruction)
+struct ResetCase : Behaviour {
+    bool hook;
+    void (*action)();
+    CpuExitCode exit;
+    std::uint32_t pc;
+    std::int32_t odometer;
+};
+
+const ResetCase k_reset_cases[] = {
+    {"with no hook the call returns the RESET's address and charges nothing", false, nullptr, code, code, 0},
+    {"the hook runs once and RESET costs 132", true, nullptr, cpu_exit_budget_used, code + 2, 132},
+    {"wait cycles the hook charges are added", true, [] { g_cpu_core.callback_remaining -= 8; },
+     cpu_exit_budget_used, code + 2, 140},
+    {"a bus error flagged inside the hook is raised after it", true, [] { cpu_signal_bus_error(); },
+     cpu_exit_budget_used, handler(2), 56},
+};
+
+using Reset = MachineCases<ResetCase>;
+
+TEST_P(Reset, RunsTheHookOrLeavesAtTheInstruction)
 {
-    struct Case {
-        const char* behaviour;
-        bool hook;
-        void (*action)();
-        CpuExitCode exit;
-        std::uint32_t pc;
-        std::int32_t odometer;
-    };
-    const Case cases[] = {
-        {"with no hook the call returns the RESET's address and charges nothing", false, nullptr, code, code, 0},
-        {"the hook runs once and RESET costs 132", true, nullptr, cpu_exit_budget_used, code + 2, 132},
-        {"wait cycles the hook charges are added", true, [] { g_cpu_core.callback_remaining -= 8; },
-         cpu_exit_budget_used, code + 2, 140},
-        {"a bus error flagged inside the hook is raised after it", true, [] { cpu_signal_bus_error(); },
-         cpu_exit_budget_used, handler(2), 56},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        load(code, {0x4E70});
-        g_hook_calls = 0;
-        g_hook_action = c.action;
-        g_cpu_context.reset_hook = c.hook ? &reset_hook : nullptr;
-        EXPECT_EQ(cpu_execute(4), c.exit) << c.behaviour;
-        EXPECT_EQ(g_hook_calls, c.hook ? 1 : 0) << c.behaviour;
-        EXPECT_EQ(g_cpu_context.pc, c.pc) << c.behaviour;
-        EXPECT_EQ(g_cpu_context.odometer, c.odometer) << c.behaviour;
-        if (!c.hook) {
-            EXPECT_EQ(cpu_execute(4), code) << c.behaviour << ": the next call meets the same RESET";
-        }
-        TearDown();
+    const ResetCase& c = GetParam();
+    load(code, {0x4E70});
+    g_hook_calls = 0;
+    g_hook_action = c.action;
+    g_cpu_context.reset_hook = c.hook ? &reset_hook : nullptr;
+    EXPECT_EQ(cpu_execute(4), c.exit);
+    EXPECT_EQ(g_hook_calls, c.hook ? 1 : 0);
+    EXPECT_EQ(g_cpu_context.pc, c.pc);
+    EXPECT_EQ(g_cpu_context.odometer, c.odometer);
+    if (!c.hook) {
+        EXPECT_EQ(cpu_execute(4), code) << "the next call meets the same RESET";
     }
     g_hook_action = nullptr;
 }
+KORVO_CASES(Reset, k_reset_cases);
 
 // The assembled programs store their results from $3000 on; where the right
 // value is an address in the program, the program stores it in the next long.
@@ -262,8 +268,10 @@ TEST_F(ControlTest, AProgramCallsAndReturnsFromSubroutines)
         {"LINK A7 pushes A7 as it was before the push", 0x40, ssp},
         {"UNLK A7 takes the popped long as A7", 0x44, 0x7000},
     };
-    for (const Result& r : expected)
-        EXPECT_EQ(long_at(results + r.offset), r.value ? r.value : long_at(results + r.offset + 4)) << r.behaviour;
+    for (const Result& r : expected) {
+        SCOPED_TRACE(r.behaviour);
+        EXPECT_EQ(long_at(results + r.offset), r.value ? r.value : long_at(results + r.offset + 4));
+    }
     EXPECT_EQ(g_cpu_context.a[6], 0x11112222u) << "UNLK gave the caller's A6 back";
     EXPECT_EQ(g_cpu_context.sr & 0x10, 0x10) << "RTR set X";
 }
@@ -292,8 +300,10 @@ TEST_F(ControlTest, AProgramEntersAndLeavesExceptionHandlers)
         {"the interrupt that ends STOP stacks the address after the immediate", 0x38},
         {"the interrupt stacks the SR that STOP loaded", 0x40},
     };
-    for (const auto& [behaviour, offset] : expected)
-        EXPECT_EQ(long_at(results + offset), long_at(results + offset + 4)) << behaviour;
+    for (const auto& [behaviour, offset] : expected) {
+        SCOPED_TRACE(behaviour);
+        EXPECT_EQ(long_at(results + offset), long_at(results + offset + 4));
+    }
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 // memory before, what they must be after, the cycles it costs from an
 // aligned budget, the time it keeps in last_cycles and what it does to the
 // pairing credit.
+//
+//     const Case k_forms[] = {...};
+//     class Forms : public StepTest {};
+//     TEST_P(Forms, GiveTheirResults) { run_step(); }
+//     KORVO_CASES(Forms, logic_runs(k_forms));
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "tests/cpu/step_cases.h"
@@ -12,8 +18,7 @@ namespace logic_test {
 
 inline constexpr std::int32_t unwritten = -1; // last_cycles left as the previous instruction set it
 
-struct Case {
-    const char* behaviour;
+struct Case : Behaviour {
     std::vector<std::uint16_t> program;
     Regs regs;
     std::uint8_t ccr; // X N Z V C before
@@ -29,12 +34,13 @@ struct Case {
     int steps = 1;                // instructions run
 };
 
-class LogicTest : public StepTest {
-protected:
-    // Runs the case in supervisor mode, twice: once with no credit standing
-    // and once with 4, so that setting, clearing and leaving it each show.
-    void run(const Case& c)
-    {
+// The runs of a table of cases, for a StepTest: each in supervisor mode,
+// once with no credit standing and once with 4, so that setting, clearing
+// and leaving it each show.
+inline std::vector<StepRun> logic_runs(std::span<const Case> cases)
+{
+    std::vector<StepCase> steps;
+    for (const Case& c : cases) {
         const std::uint16_t sr = 0x2700 | c.ccr, expect_sr = 0x2700 | c.expect_ccr;
         StepCase step{.behaviour = c.behaviour, .program = c.program, .regs = c.regs, .memory = c.memory, .sr = sr,
                       .last_before = unwritten, .steps = c.steps,
@@ -49,8 +55,9 @@ protected:
             step.expect_memory.insert(step.expect_memory.end(), pc.begin(), pc.end());
             step.expect_memory.push_back({ssp - 6, expect_sr});
         }
-        run_cases({step});
+        steps.push_back(step);
     }
-};
+    return step_runs(steps);
+}
 
 } // namespace logic_test

@@ -1,5 +1,5 @@
 // What the harness knows about the emulated 68000 beyond the suite itself:
-// the instruction families and which of them are built, the differences
+// the instruction families of the opcode words, the differences
 // from the real processor that the emulation makes on purpose (the mask
 // table), and the forms whose charged time differs from the real time
 // rounded up to a multiple of 4 (the cycle table).
@@ -43,10 +43,6 @@ struct FamilyRow {
 // not know (a fault of the harness: the suite holds only MC68000 instructions).
 const FamilyRow* family_classify(std::uint16_t opcode);
 
-// The families whose routines have landed: their tests must pass.
-bool family_is_built(const char* family);
-bool family_is_known(const std::string& family);
-const std::vector<const char*>& family_built_list();
 
 // One test as the rules see it.
 struct TestView {

@@ -139,22 +139,6 @@ const FamilyRow* family_classify(std::uint16_t opcode)
     return nullptr;
 }
 
-bool family_is_built(const char* family)
-{
-    for (const char* built : family_built_list())
-        if (std::strcmp(built, family) == 0)
-            return true;
-    return false;
-}
-
-bool family_is_known(const std::string& family)
-{
-    for (const FamilyRow& row : k_families)
-        if (family == row.family)
-            return true;
-    return false;
-}
-
 bool TestView::family_is(const char* name) const
 {
     return row && std::strcmp(row->family, name) == 0;

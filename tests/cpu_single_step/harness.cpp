@@ -30,35 +30,27 @@ struct FileOutcome {
     std::size_t tests = 0;
     std::size_t passed = 0;
     std::size_t cycle_mismatches = 0;
-    std::size_t required_failures = 0; // failed tests of built families
-};
-
-struct TestOutcome {
-    StepVerdict verdict;
-    bool required;
 };
 
 // One test from set-up to verdict; the memory is clean again afterwards
 // unless the instruction wrote outside what the test lists.
-TestOutcome run_one(const SuiteTest& test)
+StepVerdict run_one(const SuiteTest& test)
 {
     const TestView view = test_view(test);
-    TestOutcome outcome{{}, !view.row || family_is_built(view.row->family)};
+    StepVerdict verdict;
     if (!view.row) {
-        outcome.verdict.differences.push_back("opcode " + hex(view.opcode, 4) +
-                                              " is no instruction the harness knows");
-        return outcome;
+        verdict.differences.push_back("opcode " + hex(view.opcode, 4) + " is no instruction the harness knows");
+        return verdict;
     }
     if (test.initial.sr & 0x8000) {
-        outcome.verdict.differences.push_back(
-            "the initial SR sets T: the instruction cannot run alone, without the trace");
-        return outcome;
+        verdict.differences.push_back("the initial SR sets T: the instruction cannot run alone, without the trace");
+        return verdict;
     }
     const Expectation expectation = expectation_build(view);
     const StepResult result = step_run(test);
-    outcome.verdict = step_judge(test, result, expectation);
+    verdict = step_judge(test, result, expectation);
     step_forget(test);
-    return outcome;
+    return verdict;
 }
 
 std::string file_label(const fs::path& path)
@@ -70,8 +62,7 @@ std::string file_label(const fs::path& path)
     return name;
 }
 
-bool run_file(const fs::path& path, bool verbose, FileOutcome& outcome, std::ostream& out,
-              std::ostream& err)
+bool run_file(const fs::path& path, FileOutcome& outcome, std::ostream& out, std::ostream& err)
 {
     const std::string label = file_label(path);
     std::vector<SuiteTest> tests;
@@ -81,7 +72,7 @@ bool run_file(const fs::path& path, bool verbose, FileOutcome& outcome, std::ost
         return false;
     }
 
-    std::vector<TestOutcome> results;
+    std::vector<StepVerdict> results;
     for (const SuiteTest& test : tests)
         results.push_back(run_one(test));
     // Some instruction wrote where its test lists nothing: run the file again,
@@ -95,7 +86,7 @@ bool run_file(const fs::path& path, bool verbose, FileOutcome& outcome, std::ost
             results.push_back(run_one(test));
             std::uint32_t address = 0;
             if (!step_blocks_clean(dirty, address)) {
-                results.back().verdict.differences.push_back(
+                results.back().differences.push_back(
                     "wrote " + hex(address, 6) + ", where the test lists nothing");
                 step_clear_blocks(dirty);
             }
@@ -107,29 +98,23 @@ bool run_file(const fs::path& path, bool verbose, FileOutcome& outcome, std::ost
 
     std::size_t shown = 0;
     for (std::size_t i = 0; i < tests.size(); ++i) {
-        const TestOutcome& r = results[i];
+        const StepVerdict& r = results[i];
         ++outcome.tests;
-        if (r.verdict.cycles_differ)
+        if (r.cycles_differ)
             ++outcome.cycle_mismatches;
-        if (r.verdict.differences.empty()) {
+        if (r.differences.empty()) {
             ++outcome.passed;
             continue;
         }
-        if (r.required)
-            ++outcome.required_failures;
-        if (!(r.required || verbose))
-            continue;
         if (shown++ < k_details_per_file) {
             err << label << ": " << tests[i].name << ":";
-            for (const std::string& d : r.verdict.differences)
+            for (const std::string& d : r.differences)
                 err << " " << d << ";";
             err << "\n";
         }
     }
     if (shown > k_details_per_file)
         err << label << ": ... and " << shown - k_details_per_file << " more\n";
-    if (outcome.required_failures)
-        err << label << ": " << outcome.required_failures << " tests of built families failed\n";
     out << label << ": " << outcome.passed << "/" << outcome.tests << " passed, "
         << outcome.cycle_mismatches << " cycle mismatches\n";
     return true;
@@ -143,10 +128,6 @@ void list_rules(std::ostream& out)
     out << "Forms charged otherwise than the 68000's time rounded up to 4:\n";
     for (const RuleText& r : cycle_rules())
         out << "  " << r.family << ": " << r.rule << "\n";
-    out << "Built families:";
-    for (const char* family : family_built_list())
-        out << " \"" << family << "\"";
-    out << "\n";
 }
 
 } // namespace
@@ -192,26 +173,17 @@ StepVerdict step_judge(const SuiteTest&, const StepResult& result, const Expecta
 int single_step_main(const std::vector<std::string>& args, const std::string& default_dir,
                      std::ostream& out, std::ostream& err)
 {
-    bool verbose = false;
     std::vector<std::string> names;
     for (const std::string& arg : args) {
-        if (arg == "-v")
-            verbose = true;
-        else if (arg == "--rules") {
+        if (arg == "--rules") {
             list_rules(out);
             return 0;
         } else if (!arg.empty() && arg[0] == '-') {
-            err << "usage: cpu_single_step [-v] [--rules] [NAME ...]\n";
+            err << "usage: cpu_single_step [--rules] [NAME ...]\n";
             return 2;
         } else
             names.push_back(arg);
     }
-
-    for (const char* family : family_built_list())
-        if (!family_is_known(family)) {
-            err << "the built family \"" << family << "\" is no family the harness knows\n";
-            return 2;
-        }
 
     const char* env = std::getenv("KORVO_CPU_TESTS");
     const bool from_env = env && *env;
@@ -256,16 +228,13 @@ int single_step_main(const std::vector<std::string>& args, const std::string& de
 
     step_init();
     bool all_read = true;
-    std::size_t passed = 0, failed = 0, required_failures = 0;
+    std::size_t passed = 0, failed = 0;
     for (const fs::path& file : files) {
         FileOutcome outcome;
-        all_read &= run_file(file, verbose, outcome, out, err);
+        all_read &= run_file(file, outcome, out, err);
         passed += outcome.passed;
         failed += outcome.tests - outcome.passed;
-        required_failures += outcome.required_failures;
     }
     out << passed << " passed, " << failed << " failed\n";
-    if (required_failures)
-        err << required_failures << " tests of built families failed\n";
-    return all_read && required_failures == 0 ? 0 : 1;
+    return all_read && failed == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // The conformance run: every file of tests in a directory (or the files
 // asked for), one line per file, a closing total, and an exit status that is
-// 0 only when every test of a built family passed.
+// 0 only when every test passed.
 #pragma once
 
 #include <iosfwd>
@@ -21,7 +21,7 @@ struct StepVerdict {
 
 StepVerdict step_judge(const SuiteTest& test, const StepResult& result, const Expectation& e);
 
-// argv without the program name: [-v] [--rules] [NAME ...]. The directory is
+// argv without the program name: [--rules] [NAME ...]. The directory is
 // KORVO_CPU_TESTS when set, else `default_dir`.
 int single_step_main(const std::vector<std::string>& args, const std::string& default_dir,
                      std::ostream& out, std::ostream& err);

@@ -1,6 +1,5 @@
 // The conformance harness itself, run over small files of the suite's
-// format written here: an illegal instruction and a line-A word, whose
-// exception entries the core has from the start.
+// format written here: an illegal instruction and a line-A word.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -87,8 +86,8 @@ protected:
         err_.str("");
         return single_step_main(args, default_dir, out_, err_);
     }
-    // Two tests the core passes from the start, and the same two with one
-    // register and one time expected wrong.
+    // Two tests the core passes, and the same two with one register and one
+    // time expected wrong.
     void write_exception_files() const
     {
         const Json illegal = exception_test("4afc [ILLEGAL] 1", 0x4AFC, 4, 0x1400);
@@ -106,7 +105,7 @@ protected:
     std::ostringstream err_;
 };
 
-TEST_F(SingleStepHarness, RunsEveryFileOfTheDirectoryAndFailsWhenABuiltFamilyFails)
+TEST_F(SingleStepHarness, RunsEveryFileOfTheDirectoryAndFailsWhenATestFails)
 {
     write_exception_files();
     EXPECT_EQ(run({}), 1) << err_.str();
@@ -122,23 +121,6 @@ TEST_F(SingleStepHarness, RunsOnlyTheFilesNamedOnTheCommandLine)
     write_exception_files();
     EXPECT_EQ(run({"EXCEPTIONS"}), 0) << err_.str();
     EXPECT_EQ(out_.str(), "EXCEPTIONS: 2/2 passed, 0 cycle mismatches\n2 passed, 0 failed\n");
-}
-
-TEST_F(SingleStepHarness, AFailingTestFailsTheRunOnlyOnceItsFamilyIsBuilt)
-{
-    // A NOP whose expected D0 no 68000 would produce.
-    Json t;
-    t["name"] = "4e71 [NOP] 1";
-    t["initial"] = state(0xC00, 0x800, 0x4E71, Json::array());
-    t["final"] = state(0xC02, 0x800, 0x4E71, Json::array());
-    t["final"]["d0"] = 1;
-    t["length"] = 4;
-    t["transactions"] = Json::array();
-    write("NOP.json.gz", Json::array({t}).dump());
-    EXPECT_EQ(run({}), family_is_built("NOP") ? 1 : 0);
-    // Until NOP lands the illegal-instruction routine also charges otherwise.
-    EXPECT_EQ(out_.str().rfind("NOP: 0/1 passed, ", 0), 0u) << out_.str();
-    EXPECT_NE(out_.str().find("\n0 passed, 1 failed\n"), std::string::npos) << out_.str();
 }
 
 TEST_F(SingleStepHarness, RefusesWhatItCannotRun)
@@ -166,12 +148,6 @@ TEST_F(SingleStepHarness, RefusesWhatItCannotRun)
     // run is a skip, not a pass.
     ::unsetenv("KORVO_CPU_TESTS");
     EXPECT_EQ(run({}, (dir_ / "nowhere").string()), k_single_step_skipped);
-}
-
-TEST(SingleStepFamilies, EveryBuiltFamilyIsOneTheHarnessKnows)
-{
-    for (const char* family : family_built_list())
-        EXPECT_TRUE(family_is_known(family)) << family;
 }
 
 } // namespace

@@ -99,14 +99,14 @@ protected:
     }
 
     // Each access as an instruction of its own, its result and fault checked.
-    void run_accesses(const std::vector<Access>& accesses, const std::string& behaviour)
+    void run_accesses(const std::vector<Access>& accesses)
     {
         for (const Access& a : accesses) {
             std::uint32_t value = 0;
             const bool faulted = run([&] { value = perform(a); }) < 0;
-            EXPECT_EQ(faulted, a.faults) << behaviour << " at $" << std::hex << a.address;
+            EXPECT_EQ(faulted, a.faults) << "at $" << std::hex << a.address;
             if (!a.faults) {
-                EXPECT_EQ(value, a.value) << behaviour << " at $" << std::hex << a.address;
+                EXPECT_EQ(value, a.value) << "at $" << std::hex << a.address;
             }
         }
     }
@@ -177,8 +177,9 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
           rb(0xFFFC06, 0x95), rb(0xFFFC04, 0x00), rb(0xFFFC02, 0x39), rb(0xFFFC00, 0x02)}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
         Machine = c.machine;
-        run_accesses(c.accesses, c.behaviour);
+        run_accesses(c.accesses);
     }
     EXPECT_EQ(g_video_base, 0x078020u) << "$FF8201, the low byte of the word at $FF8202, and the STE's $FF820D";
     EXPECT_EQ(g_fdc.dma_address, 0x123456);
@@ -267,8 +268,9 @@ TEST_F(Io, WaitStatesOfTheMfpAndSoundChipPagesWithinOneInstruction)
         {"reading the keyboard ACIA's data costs 8", {rb(0xFFFC02, 0)}, 0, {8}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
         g_psg_wait_counter = c.counter_before;
-        EXPECT_EQ(waits_within_one_instruction(c.accesses), c.waits) << c.behaviour;
+        EXPECT_EQ(waits_within_one_instruction(c.accesses), c.waits);
     }
     Machine = 1;
     EXPECT_EQ(waits_within_one_instruction({rw(0xFF8900, 0), wb(0xFF8A3B, 0)}), (std::vector<std::int32_t>{0, 0}))
@@ -286,12 +288,16 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
     g_dma_sound_regs.fill(0);
     g_blitter_regs.fill(0);
 
-    Machine = 0;
-    run_accesses(st_accesses, "on an ST");
-    EXPECT_EQ(g_dma_sound_regs[1], 0) << "nothing reached the DMA sound";
-    EXPECT_EQ(g_blitter_regs[0], 0) << "nothing reached the blitter";
+    {
+        SCOPED_TRACE("on an ST");
+        Machine = 0;
+        run_accesses(st_accesses);
+        EXPECT_EQ(g_dma_sound_regs[1], 0) << "nothing reached the DMA sound";
+        EXPECT_EQ(g_blitter_regs[0], 0) << "nothing reached the blitter";
+    }
+    SCOPED_TRACE("on an STE");
     Machine = 1;
-    run_accesses(ste_accesses, "on an STE");
+    run_accesses(ste_accesses);
 }
 
 TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
@@ -316,7 +322,7 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
     };
     const Way ways[] = {
         {"the RESET instruction's hook",
-         [this] {
+         [] {
              load(code, {0x4E70}); // reset
              g_cpu_context.pc = code;
              EXPECT_EQ(step(), 132) << "RESET charges nothing for the hook";
@@ -324,13 +330,14 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         {"a direct call", [] { io_reset(); }},
     };
     for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
         scramble();
         way.reset();
-        EXPECT_EQ(g_psg_wait_counter, 5) << way.name << ": the sound chip's wait count is left alone";
+        EXPECT_EQ(g_psg_wait_counter, 5) << "the sound chip's wait count is left alone";
         for (const MfpTimer* t : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d}) {
-            EXPECT_EQ(t->next, -1) << way.name;
-            EXPECT_EQ(t->tick, 7) << way.name;
-            EXPECT_EQ(t->period, 300) << way.name;
+            EXPECT_EQ(t->next, -1);
+            EXPECT_EQ(t->tick, 7);
+            EXPECT_EQ(t->period, 300);
         }
         // What the 68000 then reads.
         run_accesses({rb(0xFFFA07, 0xFF), rb(0xFFFA09, 0xFF), rb(0xFFFA0B, 0), rb(0xFFFA0D, 0), rb(0xFFFA0F, 0),
@@ -339,15 +346,14 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
                       rb(0xFFFA2F, 0x5A), rb(0xFF8260, 0x00), rb(0xFF820A, 0x33), rb(0xFF8241, 0x33),
                       rb(0xFF8201, 0x33), rb(0xFF8800, 0xFF), wb(0xFF8800, 8), rb(0xFF8800, 0), wb(0xFF8800, 9),
                       rb(0xFF8800, 0), wb(0xFF8800, 10), rb(0xFF8800, 0), wb(0xFF8800, 11), rb(0xFF8800, 0x11),
-                      rb(0xFF8001, 0x42)},
-                     way.name);
+                      rb(0xFF8001, 0x42)});
         Machine = 1;
-        run_accesses({rb(0xFF820F, 0x00)}, way.name);
+        run_accesses({rb(0xFF820F, 0x00)});
         Machine = 0;
-        EXPECT_EQ(g_video_base, 0u) << way.name;
-        EXPECT_EQ(g_video_frame_base, 0u) << way.name;
-        EXPECT_EQ(g_shift_mode, 0) << way.name;
-        EXPECT_EQ(g_ikbd_mouse_enabled, 1) << way.name;
+        EXPECT_EQ(g_video_base, 0u);
+        EXPECT_EQ(g_video_frame_base, 0u);
+        EXPECT_EQ(g_shift_mode, 0);
+        EXPECT_EQ(g_ikbd_mouse_enabled, 1);
     }
 }
 

@@ -181,7 +181,9 @@ TEST(ImageMagick, ReadsTheEmuTosDesktopAsTheDisplayShowedIt)
     const std::vector<std::uint8_t> rom = MediaFolder::read(KORVO_ETOS_ROM);
     MediaFolder folder;
     RomRun run(rom);
-    run.frames(400); // the desktop is up after some 300 frames
+    // Without a disk EmuTOS tries drive A before its desktop comes up, some
+    // 850 frames after the start.
+    run.frames(1000);
     shot_capture();
     std::set<std::uint32_t> colours;
     for (int y = 0; y < capture_height; ++y)

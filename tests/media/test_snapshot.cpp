@@ -107,11 +107,11 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
     for (const Chunk& c : chunks_of(file)) {
         tags.push_back(c.tag);
         total += 8 + c.length;
-        EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" || c.tag == "SHFT" ? 2u : 1u)
+        EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" || c.tag == "SHFT" || c.tag == "FDC!" ? 2u : 1u)
             << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
-    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "SND!", "RAM!", "BLT!", "DAC!"};
+    const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "FDC!", "SND!", "RAM!", "BLT!", "DAC!"};
     std::vector<std::string> known;
     for (const std::string& t : tags)
         if (std::find(order.begin(), order.end(), t) != order.end())

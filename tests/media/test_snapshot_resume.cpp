@@ -14,7 +14,11 @@ class Resume : public HeadlessRun, public ::testing::WithParamInterface<const ch
 TEST_P(Resume, ALoadedMachineGoesOnAsTheOneThatWasNotStopped)
 {
     KORVO_NEEDS_ETOS();
-    const std::string machine = std::string(" --machine ") + GetParam();
+    // The drive's noise is no part of a snapshot: a loaded machine's drive
+    // is silent until its next command. EmuTOS tries the empty drive A all
+    // along, so the noise is left out of the mix.
+    write("quiet.ini", "[Machine]\r\nDiskSound=0\r\n");
+    const std::string machine = std::string(" --ini quiet.ini --machine ") + GetParam();
     for (const int frames : {60, 400, 1300}) {
         SCOPED_TRACE(frames);
         const std::string at = std::to_string(frames);

@@ -447,9 +447,13 @@ TEST_F(SoundOutput, EmuTosClicksForEveryKeyPressedOnItsDesktop)
     // through the sound chip when a key goes down, not while it is held
     // (for less than the repeat's delay) or when it comes up.
     std::ofstream(folder_ / "keys.txt") << "1200 key down A\n1210 key up A\n1300 key down SPACE\n1302 key up SPACE\n";
+    // Without a disk EmuTOS keeps trying drive A, whose motor and head noise
+    // would cover the clicks: the drive's noise is left out of the mix.
+    std::ofstream(folder_ / "quiet.ini", std::ios::binary) << "[Machine]\r\nDiskSound=0\r\n";
     // The US image runs its display at 60 Hz: 735 samples a frame.
     constexpr int per_frame = 735;
-    record(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1400 --input keys.txt", 1400, per_frame);
+    record(std::string("--rom '") + KORVO_ETOS_ROM + "' --ini quiet.ini --frames 1400 --input keys.txt", 1400,
+           per_frame);
     auto loudest = [&](int from, int to) {
         std::int32_t widest = 0;
         for (int f = from; f < to; ++f)

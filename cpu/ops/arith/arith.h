@@ -56,19 +56,14 @@ void op_add_sub(std::uint32_t opcode)
     op_alu_split<ArithAddSub<Subtract>, S, ToMemory, Reg, Ea>(opcode);
 }
 
-// CMP's times are those of SUB <ea>,Dn, except that .L with a register or
-// an immediate source takes 2 less (6 and 14, charged 8 and 16 all the
-// same). There is no memory destination.
-constexpr CpuAluSplitCycles arith_cmp_cycles()
-{
-    CpuAluSplitCycles cycles = k_cpu_alu_split_cycles;
-    for (const CpuEa ea : {CpuEa::dn, CpuEa::an, CpuEa::imm})
-        cycles.to_register[static_cast<unsigned>(ea)].l.exact -= 2;
-    for (CpuSplitRow& row : cycles.to_memory)
-        row = {};
-    return cycles;
-}
-inline constexpr CpuAluSplitCycles k_cmp_cycles = arith_cmp_cycles();
+// CMP <ea>,Dn: 4 + ea (.B, .W) and 6 + ea (.L), without the 2 that SUB.L
+// adds from a register or an immediate; there is no memory destination.
+// The rows this gives, exact (charged), .B/.W then .L:
+//   Dn 4 (4), 6 (8)             An 4 (4), 6 (8)           #imm 8 (8), 14 (16)
+//   (An), (An)+ 8 (8), 14 (16)  -(An) 10 (12), 16 (20)    (d16,An) 12 (12), 18 (20)
+//   (d8,An,Xn) 14 (16), 20 (24) (xxx).W 12 (12), 18 (20)  (xxx).L 16 (16), 22 (24)
+//   (d16,PC) 12 (12), 18 (20)   (d8,PC,Xn) 14 (16), 20 (24)
+inline constexpr CpuAluSplitCycles k_cmp_cycles = cpu_alu_detail::split_cycles({4, 6, 0, false});
 
 template <CpuSize S, unsigned Reg, CpuEa Src>
 void op_cmp(std::uint32_t opcode)
@@ -86,55 +81,26 @@ void op_eor(std::uint32_t opcode)
 // ---------------------------------------------------------------------------
 // The exact charge
 
-// Exact 68000 times by source form (rows indexed by CpuEa), .W then .L.
-struct ArithExactRow {
-    std::int8_t w, l;
-};
+// ADDA and SUBA: 8 + ea (.W) and 6 + ea (.L; 8 from Dn, An and #imm). The
+// 68000 takes 20 for .L with a (d8,An,Xn) source (6 + 14); this core takes
+// 22 there, charged as 24, which also leaves the credit where 20 would
+// clear it.
+template <CpuSize S, CpuEa Src>
+inline constexpr std::int32_t k_adda_suba_cycles = S == size_word                     ? 8 + cpu_ea_time(S, Src)
+                                                   : !cpu_alu_detail::has_access(Src) ? 8 + cpu_ea_time(S, Src)
+                                                   : Src == CpuEa::index              ? 22
+                                                                                      : 6 + cpu_ea_time(S, Src);
 
-// ADDA and SUBA. The 68000 takes 20 for the .L (d8,An,Xn) source; here its
-// indexed address costs 2 more, as its other .L memory sources do.
-inline constexpr ArithExactRow k_adda_suba_cycles[12] = {
-    {8, 8},   // Dn
-    {8, 8},   // An
-    {12, 14}, // (An)
-    {12, 14}, // (An)+
-    {14, 16}, // -(An)
-    {16, 18}, // (d16,An)
-    {18, 22}, // (d8,An,Xn)
-    {16, 18}, // (xxx).W
-    {20, 22}, // (xxx).L
-    {16, 18}, // (d16,PC)
-    {18, 20}, // (d8,PC,Xn)
-    {12, 16}, // #imm
-};
+// CMPA: 6 + ea at both sizes.
+template <CpuSize S, CpuEa Src>
+inline constexpr std::int32_t k_cmpa_cycles = 6 + cpu_ea_time(S, Src);
 
-inline constexpr ArithExactRow k_cmpa_cycles[12] = {
-    {6, 6},   // Dn
-    {6, 6},   // An
-    {10, 14}, // (An)
-    {10, 14}, // (An)+
-    {12, 16}, // -(An)
-    {14, 18}, // (d16,An)
-    {16, 20}, // (d8,An,Xn)
-    {14, 18}, // (xxx).W
-    {18, 22}, // (xxx).L
-    {14, 18}, // (d16,PC)
-    {16, 20}, // (d8,PC,Xn)
-    {10, 14}, // #imm
-};
-
-// ADDX and SUBX by form, .B/.W then .L; CMPM.
-inline constexpr ArithExactRow k_addx_subx_cycles[2] = {
-    {4, 8},   // Dy,Dx
-    {18, 30}, // -(Ay),-(Ax)
-};
-inline constexpr ArithExactRow k_cmpm_cycles = {12, 20};
-
+// ADDX and SUBX: Dy,Dx 4 (.B, .W) and 8 (.L); -(Ay),-(Ax) 18 and 30. CMPM:
+// 12 and 20.
+template <CpuSize S, bool Memory>
+inline constexpr std::int32_t k_addx_subx_cycles = Memory ? (S == size_long ? 30 : 18) : (S == size_long ? 8 : 4);
 template <CpuSize S>
-constexpr std::int32_t arith_exact(ArithExactRow row)
-{
-    return S == size_long ? row.l : row.w;
-}
+inline constexpr std::int32_t k_cmpm_cycles = S == size_long ? 20 : 12;
 
 // The source of ADDA, SUBA and CMPA: a word (An's low word too) is
 // sign-extended to 32 bits; (An)+ and -(An) are stepped after the read.
@@ -154,7 +120,7 @@ void op_adda_suba(std::uint32_t opcode)
     const std::uint32_t s = arith_address_source<S, Src>(opcode);
     std::uint32_t& an = g_cpu_context.a[AddrReg];
     an = Subtract ? an - s : an + s;
-    cpu_finish_exact(arith_exact<S>(k_adda_suba_cycles[static_cast<unsigned>(Src)]));
+    cpu_finish_exact(k_adda_suba_cycles<S, Src>);
     cpu_instruction_end();
 }
 
@@ -164,17 +130,10 @@ void op_adda_suba(std::uint32_t opcode)
 template <CpuSize S, unsigned AddrReg, CpuEa Src>
 void op_cmpa(std::uint32_t opcode)
 {
-    constexpr std::int32_t exact = arith_exact<S>(k_cmpa_cycles[static_cast<unsigned>(Src)]);
     const std::uint32_t s = arith_address_source<S, Src>(opcode);
     const std::uint32_t an = g_cpu_context.a[AddrReg];
     cpu_flags_compare<size_long>(s, an, an - s);
-    cpu_charge_exact(exact);
-    cpu_set_last_cycles(exact);
-    if constexpr (exact % 4 == 2)
-        cpu_credit_set();
-    else
-        cpu_credit_clear();
-    cpu_clear_io_touched();
+    cpu_finish_exact<CpuCredit::pairs>(k_cmpa_cycles<S, Src>);
     cpu_instruction_end();
 }
 
@@ -193,7 +152,7 @@ void op_addx_subx(std::uint32_t opcode)
             cpu_flags_addx<S>(s, d, r);
         return r;
     });
-    cpu_finish_exact(arith_exact<S>(k_addx_subx_cycles[Memory]));
+    cpu_finish_exact(k_addx_subx_cycles<S, Memory>);
     cpu_instruction_end();
 }
 
@@ -209,7 +168,7 @@ void op_cmpm(std::uint32_t opcode)
     const std::uint32_t d = destination.read();
     destination.step();
     cpu_flags_compare<S>(s, d, d - s);
-    cpu_finish_exact(arith_exact<S>(k_cmpm_cycles));
+    cpu_finish_exact(k_cmpm_cycles<S>);
     cpu_instruction_end();
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::int32_t k_bit_cycles = [] {
     const CpuBitTimes& t = k_bit_times[static_cast<unsigned>(Op)];
     if (Dst == CpuEa::dn)
         return Static ? t.static_register : t.dynamic_register;
-    return (Static ? t.static_memory : t.dynamic_memory) + cpu_ea_cycles<size_byte, Dst>;
+    return (Static ? t.static_memory : t.dynamic_memory) + cpu_ea_time(size_byte, Dst);
 }();
 
 // The body both bit-number sources share. On a data register the bit

@@ -12,9 +12,7 @@ void cpu_branch_word_taken(std::uint32_t)
     // The word branch pairs with the instruction before it: a pending
     // credit is given back first, so after EXG or CMP.L it costs 8, not 12.
     cpu_credit_take_back();
-    cpu_charge_exact(k_branch_taken);
-    cpu_set_last_cycles(k_branch_taken);
-    cpu_clear_io_touched();
+    cpu_finish_exact<CpuCredit::leave>(k_branch_taken);
     cpu_instruction_end();
 }
 

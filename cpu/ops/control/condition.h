@@ -39,8 +39,8 @@ inline bool cpu_condition()
 // effective-address time, whatever the result.
 inline constexpr std::int32_t k_scc_register_true = 6;
 inline constexpr std::int32_t k_scc_register_false = 4;
-//                                            Dn  An  (An) (An)+ -(An) (d16,An) (d8,An,Xn) (xxx).W (xxx).L
-inline constexpr std::int32_t k_scc_memory_cycles[] = {0, 0, 12, 12, 14, 16, 18, 16, 20};
+template <CpuEa Dst>
+inline constexpr std::int32_t k_scc_memory_cycles = 8 + cpu_ea_time(size_byte, Dst);
 
 // Exact times of DBcc: condition true; counter expired; branch taken (the
 // taken branch is BRA.W's routine, which charges its own 10).
@@ -62,17 +62,14 @@ void op_scc(std::uint32_t opcode)
         // short branch after them gets no refund, and they clear the credit.
         const std::int32_t exact = holds ? k_scc_register_true : k_scc_register_false;
         cpu_charge_exact(exact);
-        cpu_set_last_cycles(Cond <= 1 ? exact : k_scc_register_false);
-        if (Cond != 0)
-            cpu_credit_clear();
-        cpu_clear_io_touched();
+        cpu_finish(Cond <= 1 ? exact : k_scc_register_false);
     } else {
         // The 68000 reads the byte before it writes it: an I/O register sees
         // both accesses, and the read's wait states are charged.
         destination.read();
         destination.write(holds ? 0xFF : 0x00);
         destination.step();
-        cpu_finish_exact(k_scc_memory_cycles[static_cast<unsigned>(Dst)]);
+        cpu_finish_exact(k_scc_memory_cycles<Dst>);
     }
     cpu_instruction_end();
 }

@@ -84,10 +84,7 @@ void op_immediate_sr(std::uint32_t)
     if (!cpu_supervisor())
         return cpu_privilege_violation();
     cpu_set_sr(cpu_immediate_logic<Op>(cpu_get_sr(), cpu_fetch_word()));
-    cpu_charge_exact(20);
-    cpu_set_last_cycles(20);
-    cpu_credit_leave();
-    cpu_clear_io_touched();
+    cpu_finish_exact<CpuCredit::leave>(20);
     cpu_instruction_end_sr_changed();
 }
 

@@ -113,8 +113,7 @@ void cpu_op_stop(std::uint32_t)
     cpu_charge(k_stop);
     if (g_cpu_run.remaining > 0)
         g_cpu_run.remaining = 0;
-    cpu_set_last_cycles(k_stop);
-    cpu_clear_io_touched();
+    cpu_finish<CpuCredit::leave>(k_stop);
     cpu_instruction_end();
 }
 
@@ -132,7 +131,7 @@ void cpu_op_rte(std::uint32_t)
     (cpu_supervisor() ? ctx.a[7] : ctx.asp) += 6; // the supervisor stack pointer, wherever it is now
     cpu_set_pc(bus_read_long(frame + 2));
     cpu_charge(k_rte);
-    cpu_set_last_cycles(k_rte);
+    g_cpu_core.last_cycles = k_rte; // the credit and io_touched stay as they were
     cpu_end_of_slice();
 }
 

@@ -22,11 +22,6 @@ inline constexpr CpuTimingRow k_single_times[] = {{4, 8, 6, 12},   // NEGX
 template <CpuSingleOp Op, CpuSize S, CpuEa Dst>
 inline constexpr std::int32_t k_single_cycles = cpu_timing<S, Dst>(k_single_times[static_cast<unsigned>(Op)]);
 
-// TST charges around its read: this much before it, by form, and the rest
-// of its time (4 for .B and .W, 8 for .L) after it.
-//                                                   Dn An (An) (An)+ -(An) d16 d8 .W .L
-inline constexpr std::int32_t k_tst_charge_before[] = {0, 0, 4, 4, 8, 8, 12, 8, 12};
-
 // Decimal negation, 0 - v - X, adjusted the same way for every byte,
 // valid decimal digits or not.
 constexpr std::uint32_t cpu_nbcd_result(std::uint32_t v, std::uint32_t x)
@@ -85,22 +80,22 @@ void op_single_modify(std::uint32_t opcode)
     cpu_instruction_end();
 }
 
-// Reads and writes nothing back; part of the time is charged before the
-// read, so a device register is read 4, 8 or 12 cycles into the instruction.
+// Reads and writes nothing back. TST charges around its read: the
+// operand's address time of a byte or word rounded up before it, so a device
+// register is read 4, 8 or 12 cycles into the instruction, and the rest of
+// its time (4 for .B and .W, 8 for .L) after it.
 template <CpuSize S, CpuEa Dst>
 void op_tst(std::uint32_t opcode)
 {
     constexpr std::int32_t exact = k_single_cycles<CpuSingleOp::tst, S, Dst>;
-    constexpr std::int32_t before = k_tst_charge_before[static_cast<unsigned>(Dst)];
+    constexpr std::int32_t before = cpu_round_up(cpu_ea_time(size_word, Dst));
     const CpuOperand<Dst, S> operand(opcode & 7);
     cpu_charge(before);
     const std::uint32_t v = operand.read();
     operand.step();
     cpu_flags_logic<S>(v);
-    cpu_charge(((exact + 3) & ~3) - before);
-    cpu_set_last_cycles(exact);
-    cpu_credit_by_time(exact);
-    cpu_clear_io_touched();
+    cpu_charge(cpu_round_up(exact) - before);
+    cpu_finish(exact);
     cpu_instruction_end();
 }
 

@@ -69,9 +69,8 @@ void op_chk_w(std::uint32_t opcode)
     const auto value = static_cast<std::int16_t>(g_cpu_context.d[DataReg]);
     cpu_set_flags(value < 0, false, false, false);
     if (value < 0 || value > bound) {
-        constexpr std::int32_t exact = cpu_timing<size_word, Src>(k_chk_trap_timing);
-        cpu_take_exception(6, exact);
-        cpu_credit_by_time(exact);
+        cpu_exception(6);
+        cpu_finish_exact(cpu_timing<size_word, Src>(k_chk_trap_timing));
     } else {
         cpu_finish_exact(cpu_timing<size_word, Src>(k_chk_timing));
     }
@@ -115,11 +114,7 @@ void op_move_to_sr(std::uint32_t opcode)
     const std::uint32_t value = source.read();
     source.step();
     cpu_set_sr(value);
-    constexpr std::int32_t exact = cpu_timing<size_word, Src>(k_move_to_sr_timing);
-    cpu_charge_exact(exact);
-    cpu_set_last_cycles(exact);
-    cpu_credit_leave();
-    cpu_clear_io_touched();
+    cpu_finish_exact<CpuCredit::leave>(cpu_timing<size_word, Src>(k_move_to_sr_timing));
     cpu_instruction_end_sr_changed();
 }
 

@@ -12,17 +12,13 @@
 #include "cpu/ops/alu.h"
 
 // ---------------------------------------------------------------------------
-// Cycle tables
+// Cycle tables. DIVU, DIVS, MULU, MULS and the memory shifts work on words,
+// so each adds its source's effective-address time of a word operand.
 
-// The 68000's effective-address times of a word operand, by form (DIVU,
-// DIVS, MULU, MULS and the memory shifts all work on words).
-//                                        Dn An (An) (An)+ -(An) d16 d8Xn .W .L d16PC d8PCXn #imm
-inline constexpr int k_logic_ea_time[] = {0, 0, 4,   4,    6,    8,  10,  8, 12, 8,    10,    4};
-
-constexpr int logic_ea_time(CpuEa ea) { return k_logic_ea_time[static_cast<unsigned>(ea)]; }
-
-// DIVU.W and DIVS.W take a fixed time whatever their operands; a zero
-// divisor traps after 38. Each adds the source's time.
+// The 68000's DIVU.W and DIVS.W take a time that depends on the operands
+// (up to 140 and 158 before the source's time, and less when the quotient
+// overflows); this core charges one time whatever the operands and the
+// result: 133 for DIVU, 150 for DIVS. A zero divisor traps after 38.
 inline constexpr int k_divu_cycles = 133;
 inline constexpr int k_divs_cycles = 150;
 inline constexpr int k_divide_by_zero_cycles = 38;
@@ -92,14 +88,14 @@ inline bool divide_signed(std::uint32_t dividend, std::uint32_t divisor, std::ui
 template <bool Signed, unsigned Reg, CpuEa Src>
 void op_divide(std::uint32_t opcode)
 {
-    constexpr int ea = logic_ea_time(Src);
+    constexpr int ea = cpu_ea_time(size_word, Src);
     const CpuOperand<Src, size_word> source(opcode & 7);
     const std::uint32_t divisor = source.read();
     source.step();
     if (divisor == 0) {
         // The stacked PC is the next instruction's; flags and Dx stay.
-        cpu_take_exception(5, k_divide_by_zero_cycles + ea);
-        cpu_credit_by_time(k_divide_by_zero_cycles + ea);
+        cpu_exception(5);
+        cpu_finish_exact(k_divide_by_zero_cycles + ea);
         return cpu_instruction_end();
     }
     std::uint32_t& dx = g_cpu_context.d[Reg];
@@ -145,10 +141,8 @@ void op_multiply(std::uint32_t opcode)
                : s * (dx & 0xFFFF);
     dx = product;
     cpu_flags_logic<size_long>(product);
-    cpu_charge_exact(k_multiply_cycles + 2 * logic_detail::multiply_steps<Signed>(s) + logic_ea_time(Src));
-    cpu_set_last_cycles(0);
-    cpu_credit_clear();
-    cpu_clear_io_touched();
+    cpu_charge_exact(k_multiply_cycles + 2 * logic_detail::multiply_steps<Signed>(s) + cpu_ea_time(size_word, Src));
+    cpu_finish<CpuCredit::clear>(0); // the time kept is 0, whatever was charged
     cpu_instruction_end();
 }
 
@@ -225,10 +219,7 @@ void op_exg(std::uint32_t opcode)
     const std::uint32_t t = x;
     x = y;
     y = t;
-    cpu_charge_exact(k_exg_cycles);
-    cpu_set_last_cycles(k_exg_cycles);
-    cpu_credit_set();
-    cpu_clear_io_touched();
+    cpu_finish_exact<CpuCredit::set>(k_exg_cycles);
     cpu_instruction_end();
 }
 
@@ -319,21 +310,18 @@ void op_shift(std::uint32_t opcode)
     const CpuOperand<CpuEa::dn, S> operand(opcode & 7);
     operand.write(logic_detail::shift<Type, Left, S>(operand.read(), n));
     const int cycles = base + 2 * static_cast<int>(n);
-    cpu_charge_exact(cycles);
-    cpu_clear_io_touched();
     if constexpr (!CountInRegister) {
-        cpu_set_last_cycles(cycles);
-        if (cycles % 4 == 2)
-            cpu_credit_set();
-        else
-            cpu_credit_clear();
+        cpu_finish_exact<CpuCredit::pairs>(cycles);
     } else {
-        // The time kept is the base alone, without the steps.
-        cpu_set_last_cycles(base);
+        // The time kept is the base alone, without the steps; .B and .W
+        // pair with the next instruction unless the count is 0.
+        cpu_charge_exact(cycles);
         if constexpr (S == size_long)
-            cpu_credit_clear();
+            cpu_finish<CpuCredit::clear>(base);
         else if (n != 0)
-            cpu_credit_set();
+            cpu_finish<CpuCredit::set>(base);
+        else
+            cpu_finish<CpuCredit::leave>(base);
     }
     cpu_instruction_end();
 }
@@ -346,7 +334,7 @@ void op_shift_memory(std::uint32_t opcode)
     const CpuOperand<Dst, size_word> operand(opcode & 7);
     operand.write(logic_detail::shift<Type, Left, size_word>(operand.read(), 1));
     operand.step();
-    cpu_finish_exact(k_shift_memory_base + logic_ea_time(Dst));
+    cpu_finish_exact(k_shift_memory_base + cpu_ea_time(size_word, Dst));
     cpu_instruction_end();
 }
 

@@ -30,38 +30,21 @@ struct MovePart {
     std::int8_t exact;  // the form's exact share of the instruction's time
 };
 
-constexpr int move_form_index(CpuEa form) { return static_cast<int>(form); }
-
-//                                          byte and word           long
-//                                        before after exact   before after exact
-inline constexpr MovePart k_move_source[12][2] = {
-    /* Dn          */ {{0, 0, 0},  {0, 0, 0}},
-    /* An          */ {{0, 0, 0},  {0, 0, 0}},
-    /* (An)        */ {{4, 0, 4},  {4, 4, 8}},
-    /* (An)+       */ {{4, 0, 4},  {4, 4, 8}},
-    /* -(An)       */ {{8, 0, 6},  {8, 4, 10}},
-    /* (d16,An)    */ {{8, 0, 8},  {8, 4, 12}},
-    /* (d8,An,Xn)  */ {{12, 0, 10}, {12, 4, 14}},
-    /* (xxx).W     */ {{8, 0, 8},  {8, 4, 12}},
-    /* (xxx).L     */ {{12, 0, 12}, {12, 4, 16}},
-    /* (d16,PC)    */ {{8, 0, 8},  {8, 4, 12}},
-    /* (d8,PC,Xn)  */ {{12, 0, 10}, {12, 4, 14}},
-    /* #imm        */ {{4, 0, 4},  {4, 4, 8}},
-};
-
-//                                          byte and word           long
-//                                        before after exact   before after exact
-inline constexpr MovePart k_move_destination[9][2] = {
-    /* Dn          */ {{0, 0, 0},  {0, 0, 0}},
-    /* An (MOVEA)  */ {{0, 0, 0},  {0, 0, 0}},
-    /* (An)        */ {{4, 0, 4},  {4, 4, 8}},
-    /* (An)+       */ {{4, 0, 4},  {4, 4, 8}},
-    /* -(An)       */ {{4, 0, 4},  {4, 4, 8}},
-    /* (d16,An)    */ {{8, 0, 8},  {8, 4, 12}},
-    /* (d8,An,Xn)  */ {{12, 0, 10}, {12, 4, 14}},
-    /* (xxx).W     */ {{8, 0, 8},  {8, 4, 12}},
-    /* (xxx).L     */ {{12, 0, 12}, {12, 4, 16}},
-};
+// A form's part is its effective-address time: before the access that time
+// of a byte or word operand rounded up, after it 4 more for a long's second
+// word. The destination -(An) takes the time of (An): its decrement costs
+// nothing more.
+constexpr MovePart move_part(CpuSize size, CpuEa form)
+{
+    const bool access = form != CpuEa::dn && form != CpuEa::an;
+    return {static_cast<std::int8_t>(cpu_round_up(cpu_ea_time(size_word, form))),
+            static_cast<std::int8_t>(access && size == size_long ? 4 : 0),
+            static_cast<std::int8_t>(cpu_ea_time(size, form))};
+}
+constexpr MovePart move_destination_part(CpuSize size, CpuEa form)
+{
+    return move_part(size, form == CpuEa::predec ? CpuEa::ind : form);
+}
 
 // MOVE's own cycles, charged after the write.
 inline constexpr int k_move_last = 4;
@@ -84,8 +67,8 @@ struct MoveCharges {
 template <CpuSize S, CpuEa Src, CpuEa Dst>
 constexpr MoveCharges move_charges()
 {
-    const MovePart& source = k_move_source[move_form_index(Src)][S == size_long];
-    const MovePart& destination = k_move_destination[move_form_index(Dst)][S == size_long];
+    const MovePart source = move_part(S, Src);
+    const MovePart destination = move_destination_part(S, Dst);
     const int exact = k_move_last + source.exact + destination.exact;
     if (Dst == CpuEa::an) // MOVEA reads first and charges its whole time at the end
         return {0, 0, exact, exact};
@@ -133,8 +116,7 @@ void op_move(std::uint32_t opcode)
     } else {
         cpu_flags_logic<S>(value);
         cpu_charge(charges.after_write);
-        cpu_set_last_cycles(charges.exact);
-        cpu_clear_io_touched();
+        cpu_finish<CpuCredit::leave>(charges.exact); // taken back or discarded at the start
     }
     cpu_instruction_end();
 }

@@ -1,8 +1,9 @@
 // The disk browser's decisions: which folder entries the tree shows and
 // which names the list shows, the paths it builds in its 512-character
 // buffers, the walk that opens "Directory" again, the images listed inside
-// an archive, and drive A with "DriveA" after an insertion that fails and
-// after an eject.
+// an archive, what the information fields show of each kind of image, and
+// drive A with "DriveA" after an insertion that succeeds, one that fails
+// and an eject.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "gui/page_text.h"
 #include "tests/app/own_folder.h"
 #include "tests/floppy/deflate_writer.h"
+#include "tests/floppy/disk_fixtures.h"
 
 namespace {
 
@@ -184,6 +186,90 @@ TEST_F(DiskBrowser, AFileThatIsNoImageShowsUnknownFormatAndEmptyFields)
     EXPECT_EQ(std::string(g_diskpage_selected_path), std::string(Directory) + "notes.st");
     EXPECT_EQ(texts.format, "Unknown image format.");
     EXPECT_EQ(texts.size + texts.tracks + texts.sectors + texts.sides + texts.completeness, "");
+}
+
+TEST_F(DiskBrowser, TheInformationFieldsShowWhatTheProbeFindsInEachKindOfImage)
+{
+    using namespace fixture;
+    const Geometry dd{80, 2, 9};
+    const Bytes st = st_image(dd);
+    std::vector<FdiTrack> fdi_tracks;
+    for (int t = 0; t < 2; ++t)
+        for (int h = 0; h < 2; ++h)
+            fdi_tracks.push_back(fdi_plain_track(t, h, 9));
+    write_file("plain.st", st);
+    write_file("packed.msa", msa_file(st, dd, true));
+    write_file("copy.dim", dim_file(st, dd));
+    write_file("scan.fdi", fdi_file(2, 2, fdi_tracks));
+    write_file("disks.zip", zip_archive({stored_member("games/GAME.ST", st)}));
+    std::snprintf(Directory, sizeof Directory, "%s/", fs::current_path().string().c_str());
+    const struct {
+        const char* item;
+        DiskInfoTexts texts; // size, format, tracks, sectors, sides, completeness, write flush
+    } cases[] = {
+        {"plain.st", {"720KB", "Standard ST Disk Image.", "80", "9", "2", "100.00%", "Supported"}},
+        {"packed.msa",
+         {std::to_string(fs::file_size("packed.msa") / 1024) + "KB", "MSA Disk Image.", "80", "9", "2", "100.00%",
+          "Supported"}},
+        {"copy.dim", {"720KB", "FCopy Disk Image.", "80", "9", "2", "100.00%", "Not supported"}},
+        {"scan.fdi",
+         {std::to_string(fs::file_size("scan.fdi") / 1024) + "KB", "FDI Image", "2", "0", "2", "100.00%",
+          "Not supported"}},
+        {"disks.zip/games/GAME.ST", {"720KB", "Standard ST Disk Image.", "80", "9", "2", "100.00%", "Not supported"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        DiskInfoTexts texts;
+        ASSERT_EQ(diskpage_pick(c.item, texts), DiskPick::recognised);
+        EXPECT_EQ(texts.size, c.texts.size);
+        EXPECT_EQ(texts.format, c.texts.format);
+        EXPECT_EQ(texts.tracks, c.texts.tracks);
+        EXPECT_EQ(texts.sectors, c.texts.sectors);
+        EXPECT_EQ(texts.sides, c.texts.sides);
+        EXPECT_EQ(texts.completeness, c.texts.completeness);
+        EXPECT_EQ(texts.write_flush, c.texts.write_flush);
+    }
+}
+
+TEST_F(DiskBrowser, AnInsertedImageBecomesDriveAAndIsNotProbedAgainWhenPicked)
+{
+    fixture::write_file("GAME.ST", fixture::st_image({80, 2, 9}));
+    std::snprintf(Directory, sizeof Directory, "%s/", fs::current_path().string().c_str());
+    DiskInfoTexts texts;
+    ASSERT_EQ(diskpage_pick("GAME.ST", texts), DiskPick::recognised);
+    EXPECT_EQ(diskpage_insert_picked(), DiskInsert::inserted);
+    EXPECT_TRUE(g_drive_a.loaded);
+    EXPECT_EQ(std::string(DriveA), std::string(Directory) + "GAME.ST");
+    FloppyAProtected = 1;
+    const DriveView view = diskpage_drive_view();
+    EXPECT_TRUE(view.loaded);
+    EXPECT_TRUE(view.protect);
+    EXPECT_STREQ(view.image_name, DriveA) << "a path without a backslash is its own file name";
+
+    texts.size = "kept";
+    EXPECT_EQ(diskpage_pick("GAME.ST", texts), DiskPick::same_image);
+    EXPECT_EQ(texts.size, "kept") << "the fields stay as they were";
+    EXPECT_EQ(diskpage_pick("game.st", texts), DiskPick::unknown) << "another case is another path (no such file here)";
+}
+
+TEST_F(DiskBrowser, AnImageThatProbesButDoesNotLoadLeavesDriveAEmpty)
+{
+    // An archive member whose stored CRC is wrong: the probe reads its start,
+    // the load reads it whole and finds the fault.
+    const fixture::Bytes st = fixture::st_image({80, 2, 9});
+    fixture::ZipMember damaged = fixture::deflated_member("BAD.ST", st, fixture::deflate_fixed(st));
+    damaged.crc ^= 1;
+    fixture::write_file("bad.zip", fixture::zip_archive({damaged}));
+    fixture::write_file("GAME.ST", st);
+    std::snprintf(Directory, sizeof Directory, "%s/", fs::current_path().string().c_str());
+    DiskInfoTexts texts;
+    ASSERT_EQ(diskpage_pick("GAME.ST", texts), DiskPick::recognised);
+    ASSERT_EQ(diskpage_insert_picked(), DiskInsert::inserted);
+    ASSERT_EQ(diskpage_pick("bad.zip/BAD.ST", texts), DiskPick::recognised);
+    EXPECT_EQ(diskpage_insert_picked(), DiskInsert::failed);
+    EXPECT_FALSE(g_drive_a.loaded) << "the image before it is out too";
+    EXPECT_STREQ(DriveA, "");
+    EXPECT_FALSE(diskpage_drive_view().loaded);
 }
 
 TEST_F(DiskBrowser, AFailedInsertionLeavesDriveAAndDriveAEmpty)

@@ -23,6 +23,13 @@ namespace {
 
 HWND rom_list(HWND page) { return GetDlgItem(page, IDC_OPT_ROM_LIST); }
 
+// The radio of a setting's value among first to last; none for a value
+// outside them (a settings file may hold any number).
+void tick_radio(HWND page, int first, int last, std::int32_t value)
+{
+    CheckRadioButton(page, first, last, value >= 0 && value <= last - first ? first + value : 0);
+}
+
 void show_message(HWND page, const OptionMessage& message)
 {
     MessageBoxA(page, message.text, message.caption, MB_OK | (message.warning ? MB_ICONWARNING : 0));
@@ -83,9 +90,9 @@ void open_page(HWND page)
         if (const std::int32_t id = romlist_id_at(i); id >= 0)
             add_rom_row(page, id);
 
-    CheckRadioButton(page, IDC_OPT_RAM_512K, IDC_OPT_RAM_4MB, IDC_OPT_RAM_512K + RAMSize);
+    tick_radio(page, IDC_OPT_RAM_512K, IDC_OPT_RAM_4MB, RAMSize);
     CheckRadioButton(page, IDC_OPT_STFM, IDC_OPT_STE, Machine ? IDC_OPT_STE : IDC_OPT_STFM);
-    CheckRadioButton(page, IDC_OPT_REAL_TIME, IDC_OPT_ULTRA_FAST, IDC_OPT_REAL_TIME + FastDisk);
+    tick_radio(page, IDC_OPT_REAL_TIME, IDC_OPT_ULTRA_FAST, FastDisk);
 
     gui_tick(page, IDC_OPT_VBL_SYNC, ForceVBLSync);
     show_frame_skip(page);
@@ -263,7 +270,7 @@ void optpage_update_render_controls(HWND page)
 {
     CheckRadioButton(page, IDC_OPT_CPU_RENDER, IDC_OPT_GPU_RENDER, bUseTexture ? IDC_OPT_GPU_RENDER : IDC_OPT_CPU_RENDER);
     gui_tick(page, IDC_OPT_FILTERING, bUseTextureFiltering != 0);
-    CheckRadioButton(page, IDC_OPT_NORMAL, IDC_OPT_BLEND, IDC_OPT_NORMAL + g_softwareMode);
+    tick_radio(page, IDC_OPT_NORMAL, IDC_OPT_BLEND, g_softwareMode);
     gui_enable(page, IDC_OPT_CPU_RENDER, g_adapter && g_adapter->cpu_mode_ok);
     gui_enable(page, IDC_OPT_GPU_RENDER, g_adapter && g_adapter->gpu_mode_ok);
     for (int id = IDC_OPT_NORMAL; id <= IDC_OPT_BLEND; ++id)

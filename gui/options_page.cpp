@@ -108,10 +108,10 @@ OptionEffect optpage_command(int id, bool ticked, bool texture_ready)
         effect.render_controls = true;
         break;
     case IDC_OPT_GPU_RENDER:
-        if (texture_ready) {
+        // Without the texture path the radios go back to what is in use.
+        if (texture_ready)
             bUseTexture = 1;
-            effect.render_controls = true;
-        }
+        effect.render_controls = true;
         break;
     case IDC_OPT_NORMAL:
     case IDC_OPT_HALF:

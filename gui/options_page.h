@@ -36,7 +36,8 @@ struct OptionEffect {
     std::int32_t dac = -1;        // "STE DAC" enabled (1) or disabled (0); -1 unchanged
 };
 // The control of that id was clicked and now shows ticked or not. The
-// GPU radio only acts while the texture path is ready.
+// GPU radio only acts while the texture path is ready (the radios then
+// show what is in use again).
 OptionEffect optpage_command(int id, bool ticked, bool texture_ready);
 // An adapter or a refresh rate chosen in the combos: true when the
 // setting changed, which takes a restart.

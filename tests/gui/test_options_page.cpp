@@ -92,7 +92,10 @@ TEST_F(OptionsPage, TheRomListsColumnsShowWhatEachImagesHeaderSays)
         const std::string path = write_image("image" + std::to_string(n++) + ".img", c.header);
         const std::int32_t id = romlist_add(path.c_str());
         ASSERT_GE(id, 0);
-        EXPECT_EQ(optpage_rom_text(id, 0), path) << "a path without a backslash shows whole";
+        // Its file's name: what follows the last backslash, the whole path
+        // without one (the native tree's paths have none).
+        const std::size_t slash = path.rfind('\\');
+        EXPECT_EQ(optpage_rom_text(id, 0), slash == std::string::npos ? path : path.substr(slash + 1));
         for (int column = 1; column < rom_column_count; ++column)
             EXPECT_EQ(optpage_rom_text(id, column), c.columns[column - 1]) << g_rom_list_columns[column].title;
         romlist_toggle(id);

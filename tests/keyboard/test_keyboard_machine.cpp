@@ -243,3 +243,30 @@ TEST_P(Tos, FollowsTheScriptedKeyboardAndMouse)
 INSTANTIATE_TEST_SUITE_P(EmuTos, Tos, ::testing::ValuesIn(tos_cases), BehaviourName{});
 
 } // namespace
+
+namespace {
+
+// A program on a floppy reads the keys typed at the machine through GEMDOS.
+TEST_F(KeyboardMachine, AProgramOnAFloppyReadsTheTypedKeysThroughCconin)
+{
+    KORVO_NEEDS_ETOS();
+    const std::string disk = path("conin.st");
+    const std::string prg = std::string("'") + KORVO_CONIN_PRG + "'";
+    for (const std::string& c : {"mformat -C -i '" + disk + "' -f 720 ::", "mmd -i '" + disk + "' ::AUTO",
+                                 "mcopy -i '" + disk + "' " + prg + " ::AUTO/CONIN.PRG"})
+        ASSERT_EQ(std::system(c.c_str()), 0) << c;
+    std::string script;
+    int frame = 500;
+    for (const char* key : {"K", "O", "R", "V", "O"}) {
+        script += std::to_string(frame) + " key down " + key + "\n";
+        script += std::to_string(frame + 4) + " key up " + key + "\n";
+        frame += 12;
+    }
+    const Run r = run(etos() + " --disk-a '" + disk + "' --frames 1200 --input '" + file("keys.txt", script) + "'");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_FALSE(r.ram.empty());
+    EXPECT_EQ(long_at(r.ram, 0x3F8), 5u) << "five characters read";
+    EXPECT_EQ(std::string(r.ram.begin() + 0x3F0, r.ram.begin() + 0x3F5), "korvo");
+}
+
+} // namespace

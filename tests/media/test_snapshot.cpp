@@ -16,6 +16,8 @@
 #include "debugger/run_control.h"
 #include "m68k/census.h"
 #include "machine/mfp.h"
+#include "machine/sched.h"
+#include "machine/video.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
 #include "tests/machine/rom_run.h"
@@ -233,6 +235,32 @@ TEST_F(Snapshot, OlderChunksLoadWithWhatTheyDoNotHold)
     EXPECT_TRUE(snapshot_transfer(path("main1.snap").c_str(), true));
     EXPECT_EQ(std::string(g_rom_path), rom);
     EXPECT_EQ(g_rom_loaded, 1);
+
+    // "SHFT" of version 1: no shift mode, the renderer's stays.
+    g_shift_mode = 1;
+    write_file(path("shft1.snap"), with_chunk(file, "SHFT", [](Bytes p) {
+                   put_le32(p, 0, 1);
+                   p.resize(p.size() - 4);
+                   return p;
+               }));
+    EXPECT_TRUE(snapshot_transfer(path("shft1.snap").c_str(), true));
+    EXPECT_EQ(g_shift_mode, 1);
+    g_shift_mode = 0;
+}
+
+TEST_F(Snapshot, ANegativeFrameCounterStillPicksALineJitter)
+{
+    Bytes file = state();
+    for (const Chunk& c : chunks_of(file))
+        if (c.tag == "IT! ")
+            put_le32(file, c.at + 8 + 4 * 8, 0xFFFFFF9C); // -100
+    write_file(path("frames.snap"), file);
+    ASSERT_TRUE(snapshot_transfer(path("frames.snap").c_str(), true));
+    EXPECT_EQ(g_frame_counter, -100);
+    run_.frames(40);
+    EXPECT_EQ(g_frame_counter, -60);
+    const std::int32_t jitter = g_line_event_next - 432;
+    EXPECT_TRUE(jitter == 0 || jitter == 4) << jitter;
 }
 
 TEST_F(Snapshot, ARamChunkSetsTheRamSizeItWasSavedWith)

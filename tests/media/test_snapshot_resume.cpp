@@ -3,22 +3,35 @@
 // and saving what was loaded gives the same file again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/machine/headless_run.h"
 
 namespace {
 
-class Resume : public HeadlessRun, public ::testing::WithParamInterface<const char*> {};
+struct Setup {
+    const char* machine;
+    bool disk; // a floppy in drive A, which EmuTOS reads as it starts
+};
+
+class Resume : public HeadlessRun, public ::testing::WithParamInterface<Setup> {};
 
 TEST_P(Resume, ALoadedMachineGoesOnAsTheOneThatWasNotStopped)
 {
     KORVO_NEEDS_ETOS();
+    std::string disk;
+    if (GetParam().disk) {
+        const std::string image = path("boot.st");
+        for (const std::string& c : {"mformat -C -i '" + image + "' -f 720 ::", "mmd -i '" + image + "' ::AUTO"})
+            ASSERT_EQ(std::system(c.c_str()), 0) << c;
+        disk = " --disk-a '" + image + "'";
+    }
     // The drive's noise is no part of a snapshot: a loaded machine's drive
     // is silent until its next command. EmuTOS tries the empty drive A all
     // along, so the noise is left out of the mix.
     write("quiet.ini", "[Machine]\r\nDiskSound=0\r\n");
-    const std::string machine = std::string(" --ini quiet.ini --machine ") + GetParam();
+    const std::string machine = std::string(" --ini quiet.ini --machine ") + GetParam().machine + disk;
     for (const int frames : {60, 400, 1300}) {
         SCOPED_TRACE(frames);
         const std::string at = std::to_string(frames);
@@ -45,7 +58,11 @@ TEST_P(Resume, ALoadedMachineGoesOnAsTheOneThatWasNotStopped)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, Resume, ::testing::Values("st", "ste"));
+INSTANTIATE_TEST_SUITE_P(Machines, Resume,
+                         ::testing::Values(Setup{"st", false}, Setup{"ste", false}, Setup{"st", true}),
+                         [](const ::testing::TestParamInfo<Setup>& info) {
+                             return std::string(info.param.machine) + (info.param.disk ? "WithAFloppy" : "");
+                         });
 
 TEST_F(HeadlessRun, ASnapshotThatCannotBeLoadedEndsTheRun)
 {

@@ -176,16 +176,32 @@ TEST_F(DiskBrowser, APickedPathThatWouldNotFitPicksNothing)
     EXPECT_EQ(diskpage_insert_picked(), DiskInsert::nothing) << "Insert then does nothing";
 }
 
-TEST_F(DiskBrowser, AFileThatIsNoImageShowsUnknownFormatAndEmptyFields)
+TEST_F(DiskBrowser, AnImageThatFailsToProbeShowsUnknownFormatAndEmptyFields)
 {
+    using namespace fixture;
     std::snprintf(Directory, sizeof Directory, "%s/", fs::current_path().string().c_str());
-    fixture::write_file("notes.st", fixture::Bytes(100, 'x'));
-    DiskInfoTexts texts;
-    texts.size = texts.tracks = texts.completeness = "stale";
-    EXPECT_EQ(diskpage_pick("notes.st", texts), DiskPick::unknown);
-    EXPECT_EQ(std::string(g_diskpage_selected_path), std::string(Directory) + "notes.st");
-    EXPECT_EQ(texts.format, "Unknown image format.");
-    EXPECT_EQ(texts.size + texts.tracks + texts.sectors + texts.sides + texts.completeness, "");
+    write_file("notes.st", Bytes(100, 'x'));
+    write_file("odd.st", Bytes(720 * 1024 + 100, 0)); // no boot sector, no whole sectors
+    write_file("disks.zip", zip_archive({stored_member("notes.st", Bytes(100, 'x'))}));
+    const struct {
+        const char* behaviour;
+        const char* item;
+    } cases[] = {
+        {"a text file named as an image", "notes.st"},
+        {"a file of no floppy's size", "odd.st"},
+        {"an archive member that is no image", "disks.zip/notes.st"},
+        {"a member the archive does not hold", "disks.zip/GAME.ST"},
+        {"an image gone from its folder", "gone.msa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DiskInfoTexts texts;
+        texts.size = texts.tracks = texts.sectors = texts.sides = texts.completeness = texts.write_flush = "stale";
+        EXPECT_EQ(diskpage_pick(c.item, texts), DiskPick::unknown);
+        EXPECT_EQ(std::string(g_diskpage_selected_path), std::string(Directory) + c.item);
+        EXPECT_EQ(texts.format, "Unknown image format.");
+        EXPECT_EQ(texts.size + texts.tracks + texts.sectors + texts.sides + texts.completeness + texts.write_flush, "");
+    }
 }
 
 TEST_F(DiskBrowser, TheInformationFieldsShowWhatTheProbeFindsInEachKindOfImage)

@@ -250,7 +250,9 @@ TEST_F(DiskBrowser, TheInformationFieldsShowWhatTheProbeFindsInEachKindOfImage)
 TEST_F(DiskBrowser, AnInsertedImageBecomesDriveAAndIsNotProbedAgainWhenPicked)
 {
     fixture::write_file("GAME.ST", fixture::st_image({80, 2, 9}));
-    std::snprintf(Directory, sizeof Directory, "%s/", fs::current_path().string().c_str());
+    // The folder as the page stores it, ended by the host's separator.
+    std::snprintf(Directory, sizeof Directory, "%s%c", fs::current_path().string().c_str(),
+                  static_cast<char>(fs::path::preferred_separator));
     DiskInfoTexts texts;
     ASSERT_EQ(diskpage_pick("GAME.ST", texts), DiskPick::recognised);
     EXPECT_EQ(diskpage_insert_picked(), DiskInsert::inserted);
@@ -260,12 +262,16 @@ TEST_F(DiskBrowser, AnInsertedImageBecomesDriveAAndIsNotProbedAgainWhenPicked)
     const DriveView view = diskpage_drive_view();
     EXPECT_TRUE(view.loaded);
     EXPECT_TRUE(view.protect);
-    EXPECT_STREQ(view.image_name, DriveA) << "a path without a backslash is its own file name";
+    // The image's file name: what follows the last backslash, the whole path
+    // without one (the native tree's paths have none).
+    EXPECT_STREQ(view.image_name, fs::path::preferred_separator == '\\' ? "GAME.ST" : DriveA);
 
     texts.size = "kept";
     EXPECT_EQ(diskpage_pick("GAME.ST", texts), DiskPick::same_image);
     EXPECT_EQ(texts.size, "kept") << "the fields stay as they were";
-    EXPECT_EQ(diskpage_pick("game.st", texts), DiskPick::unknown) << "another case is another path (no such file here)";
+    // The same file on a host that ignores case, none on one that does not:
+    // probed again either way.
+    EXPECT_NE(diskpage_pick("game.st", texts), DiskPick::same_image) << "another case is another path";
 }
 
 TEST_F(DiskBrowser, AnImageThatProbesButDoesNotLoadLeavesDriveAEmpty)

@@ -7,6 +7,8 @@
 //                  [--wav-out FILE] [--input FILE] [--fps] [--snapshot-in FILE]
 //                  [--snapshot-out FILE] [--ini FILE]
 //                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
+//                  [--break ADDRESS]... [--run-to ADDRESS] [--nops N]
+//                  [--break-on EVENT]...
 //                  [--disk-a FILE]
 //
 // --input plays a script of host input (host/headless/input_script.h)
@@ -30,6 +32,15 @@
 // finished by the sound output's shut-down. The messages the machine showed
 // are printed, and make the exit status 2.
 //
+// --break, --run-to, --nops and --break-on start a debug run after the
+// frames, as the debugger page's F5 does (T with --nops N): breakpoints and
+// the run-to address in hex, the break-on-interrupt events by name (vbl,
+// hbl, timer-a, timer-b, timer-c, timer-d, acia, fdc). The run goes on for
+// at most 50 frames; then where it stopped is printed, with the debugger's
+// register and disassembly panes as text ("*" marks a breakpoint, ">" the
+// PC's line, a flag clear is in lower case). The outputs above are written
+// after it.
+//
 // --ini loads the settings from FILE as the start-up loads them from
 // Korvo.ini; the other options override them, and without --rom the TOS
 // ROM is the one the file's ROM list has active.
@@ -38,12 +49,14 @@
 // the "DriveA" setting's); the shut-down writes a changed image back. An
 // image that cannot be inserted ends the run with its reason and exit
 // status 2, and so does a write-back that fails.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,6 +64,9 @@
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
+#include "debugger/debugger.h"
+#include "debugger/panes.h"
+#include "debugger/run_control.h"
 #include "floppy/disk.h"
 #include "host/headless/input_script.h"
 #include "cpu/memory.h"
@@ -80,6 +96,9 @@ struct Options {
     std::string snapshot_in;
     std::string snapshot_out;
     std::string ini;
+    bool debug_run = false;
+    std::int32_t nops = -1; // T's count; -1 for F5
+    std::uint32_t run_to = 0xFFFFFFFF;
     std::string disk_a;
 };
 
@@ -297,6 +316,83 @@ bool load_snapshot(const std::string& path)
     return true;
 }
 
+// A hex address, as the debugger's address dialog reads it, but whole.
+bool parse_address(const char* text, std::uint32_t* out)
+{
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 16);
+    if (!*text || *end || value > 0xFFFFFFFFul)
+        return false;
+    *out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// A pane's texts on a grid of characters, 8 pixels and 16 a row each.
+void print_pane(const std::vector<PaneText>& texts)
+{
+    std::vector<std::string> rows;
+    for (const PaneText& t : texts) {
+        const auto row = static_cast<std::size_t>(t.y / pane_row_height);
+        const auto column = static_cast<std::size_t>(t.x / 8);
+        if (rows.size() <= row)
+            rows.resize(row + 1);
+        std::string text = t.mark ? "*" : t.text;
+        // A flag letter drawn dim is a flag clear.
+        if (t.colour == pane_flag_clear_colour)
+            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        if (t.x == 0 && t.background == pane_pc_background)
+            text[7] = '>';
+        std::string& line = rows[row];
+        if (line.size() < column + text.size())
+            line.resize(column + text.size(), ' ');
+        line.replace(column, text.size(), text);
+    }
+    for (std::string& line : rows) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+// The debug run after the frames: started as the debugger page starts
+// one, run pass by pass until it stops or 50 frames have passed.
+bool debug_run()
+{
+    if (g_options.nops >= 0)
+        debugger_run_nops(g_options.nops);
+    else
+        debugger_run();
+    g_run_to_address = g_options.run_to;
+    const std::int32_t first = g_frame_counter;
+    constexpr std::int32_t frame_limit = 50;
+    while (g_run_state == run_debug && g_frame_counter - first < frame_limit)
+        shell_main_loop_pass();
+    if (g_run_state == run_debug) {
+        std::printf("debug run did not stop within %d frames\n", frame_limit);
+        return true;
+    }
+    std::printf("debug run stopped at $%08X in frame %d at cycle %d, last event %d, cycle target %d\n",
+                static_cast<unsigned>(g_cpu_context.pc), static_cast<int>(g_frame_counter - first),
+                static_cast<int>(g_cpu_context.odometer), static_cast<int>(g_last_event),
+                static_cast<int>(g_cycle_target));
+    debugger_keep_pc_in_view();
+    print_pane(debugger_register_texts());
+    print_pane(debugger_disassembly_texts());
+    return true;
+}
+
+// Any of the debugger's options makes the run; it comes first after the
+// frames, before the outputs.
+void arm_debug_run()
+{
+    if (g_options.debug_run)
+        return;
+    g_options.debug_run = true;
+    g_hooks.after_frames.insert(g_hooks.after_frames.begin(), debug_run);
+}
+
+const char* const g_event_names[] = {"vbl", "hbl", "timer-a", "timer-b", "timer-c", "timer-d", "acia", "fdc"};
+
 struct OptionRow {
     const char* name;
     bool takes_value;
@@ -451,6 +547,42 @@ const OptionRow g_option_rows[] = {
              return false;
          });
          return true;
+     }},
+    {"--break", true,
+     [](const char* v) {
+         std::uint32_t address = 0;
+         if (!parse_address(v, &address) || debugger_breakpoints_set() == breakpoint_capacity)
+             return false;
+         // Given twice it stays set.
+         if (debugger_toggle_breakpoint(address).breakpoint_removed >= 0)
+             debugger_toggle_breakpoint(address);
+         arm_debug_run();
+         return true;
+     }},
+    {"--run-to", true,
+     [](const char* v) {
+         arm_debug_run();
+         return parse_address(v, &g_options.run_to);
+     }},
+    {"--nops", true,
+     [](const char* v) {
+         long count = 0;
+         if (!parse_number(v, 0, debugger_nop_count_limit, &count))
+             return false;
+         g_options.nops = static_cast<std::int32_t>(count);
+         arm_debug_run();
+         return true;
+     }},
+    {"--break-on", true,
+     [](const char* v) {
+         for (std::size_t i = 0; i < std::size(g_event_names); ++i) {
+             if (std::strcmp(v, g_event_names[i]) == 0) {
+                 g_irq_break_flags[i] = 1;
+                 arm_debug_run();
+                 return true;
+             }
+         }
+         return false;
      }},
     {"--ini", true,
      [](const char* v) {

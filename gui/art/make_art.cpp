@@ -1,5 +1,6 @@
 // Draws korvo.exe's own pictures at build time: the logo and the top bar's
-// buttons, each unlit and lit, as 24-bit BMP files, and the program's icon.
+// buttons, each unlit and lit, as 24-bit BMP files, the program's icon, and
+// the pages' pictures and icons.
 //   make_art FOLDER
 // A program of the build machine, not of korvo.exe: the resource compiler
 // takes what it writes.
@@ -251,6 +252,138 @@ bool write(const std::string& folder, const char* name, const std::string& bytes
     return std::fclose(file) == 0;
 }
 
+// The pages' pictures: shapes over black.
+void fill(Picture& p, int x0, int y0, int w, int h, Colour c)
+{
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            p.set(x, y, c);
+}
+
+void disc(Picture& p, int cx, int cy, int r, Colour c)
+{
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                p.set(x, y, c);
+}
+
+// A 3.5-inch disk: its case, the metal shutter at the top, the label below.
+void floppy_disk(Picture& p, int x, int y, int size)
+{
+    fill(p, x, y, size, size, {40, 70, 170});
+    fill(p, x + size / 4, y, size / 2, size * 2 / 5, {190, 190, 200});
+    fill(p, x + size / 2, y + size / 12, size / 10, size / 4, {40, 70, 170});
+    fill(p, x + size / 8, y + size / 2, size * 3 / 4, size * 2 / 5, {235, 235, 225});
+}
+
+// Drive A seen from the front, with a disk half in its slot or without.
+Picture drive(bool full)
+{
+    Picture p(200, 210);
+    if (full) {
+        floppy_disk(p, 50, 10, 100);
+        draw_text(p, "DRIVE A", 70, 73, 2, 1, [](int) { return Colour{40, 40, 60}; });
+    }
+    fill(p, 10, 110, 180, 70, {120, 120, 130});
+    fill(p, 14, 114, 172, 62, {90, 90, 100});
+    fill(p, 40, 125, 120, 8, black);
+    if (full)
+        fill(p, 50, 125, 100, 4, {40, 70, 170});
+    fill(p, 150, 150, 24, 12, {60, 60, 70});
+    disc(p, 30, 157, 4, full ? Colour{60, 230, 60} : Colour{30, 70, 30});
+    return p;
+}
+
+// A cassette: its shell, the window over the tape and the two reels.
+Picture recorder()
+{
+    Picture p(128, 106);
+    fill(p, 4, 14, 120, 78, {70, 70, 80});
+    fill(p, 14, 22, 100, 24, {235, 235, 225});
+    fill(p, 30, 52, 68, 26, {20, 20, 25});
+    for (int cx : {44, 84}) {
+        disc(p, cx, 65, 10, {200, 200, 210});
+        disc(p, cx, 65, 4, {20, 20, 25});
+    }
+    fill(p, 34, 84, 60, 8, {50, 50, 60});
+    return p;
+}
+
+struct IconPicture {
+    const char* file;
+    int size;
+    void (*draw)(Picture& p);
+};
+
+const IconPicture icon_pictures[] = {
+    {"tree_folder.ico", 16,
+     [](Picture& p) {
+         fill(p, 1, 3, 6, 2, {230, 190, 60});
+         fill(p, 1, 5, 14, 9, {240, 200, 70});
+     }},
+    {"tree_drive.ico", 16,
+     [](Picture& p) {
+         fill(p, 1, 5, 14, 7, {150, 150, 160});
+         disc(p, 12, 9, 1, {60, 230, 60});
+     }},
+    {"tree_archive.ico", 16,
+     [](Picture& p) {
+         fill(p, 2, 2, 12, 12, {200, 120, 60});
+         for (int y = 3; y < 13; y += 2)
+             fill(p, 7, y, 2, 1, {240, 220, 120});
+     }},
+    {"folders.ico", 32,
+     [](Picture& p) {
+         fill(p, 3, 6, 12, 4, {230, 190, 60});
+         fill(p, 3, 10, 26, 17, {240, 200, 70});
+     }},
+    {"floppy.ico", 32, [](Picture& p) { floppy_disk(p, 3, 3, 26); }},
+    {"graphics.ico", 32,
+     [](Picture& p) {
+         fill(p, 3, 4, 26, 19, {150, 150, 160});
+         fill(p, 5, 6, 22, 15, {40, 90, 200});
+         fill(p, 12, 24, 8, 4, {120, 120, 130});
+     }},
+    {"sound.ico", 32,
+     [](Picture& p) {
+         fill(p, 4, 11, 7, 10, {200, 200, 210});
+         for (int x = 11; x < 20; ++x)
+             fill(p, x, 11 - (x - 11), 1, 10 + 2 * (x - 11), {200, 200, 210});
+         for (int r : {6, 9})
+             fill(p, 20 + r, 16 - r, 1, 2 * r, {120, 200, 255});
+     }},
+    {"roms.ico", 32,
+     [](Picture& p) {
+         fill(p, 6, 8, 20, 16, {40, 40, 45});
+         for (int x = 7; x < 26; x += 4) {
+             fill(p, x, 4, 2, 4, {200, 200, 210});
+             fill(p, x, 24, 2, 4, {200, 200, 210});
+         }
+     }},
+    {"emulation.ico", 32,
+     [](Picture& p) {
+         fill(p, 2, 12, 28, 14, {190, 185, 170});
+         for (int x = 4; x < 28; x += 3)
+             fill(p, x, 15, 2, 2, {90, 90, 90});
+         fill(p, 8, 20, 16, 2, {90, 90, 90});
+     }},
+    {"debug.ico", 32,
+     [](Picture& p) {
+         for (int y : {10, 16, 22}) {
+             fill(p, 5, y, 22, 1, {200, 60, 60});
+         }
+         disc(p, 16, 16, 8, {220, 70, 60});
+         disc(p, 16, 7, 4, {220, 70, 60});
+     }},
+    {"joystick.ico", 32,
+     [](Picture& p) {
+         fill(p, 6, 22, 20, 7, {60, 60, 70});
+         fill(p, 15, 9, 3, 13, {140, 140, 150});
+         disc(p, 16, 7, 4, {220, 50, 50});
+     }},
+};
+
 struct Button {
     const char* file;
     const char* lit_file;
@@ -280,5 +413,12 @@ int main(int argc, char** argv)
     for (const Button& b : buttons)
         ok = ok && write(folder, b.file, bmp(button(b.label, b.width, b.height, false))) &&
              write(folder, b.lit_file, bmp(button(b.label, b.width, b.height, true)));
+    ok = ok && write(folder, "drive_full.bmp", bmp(drive(true))) &&
+         write(folder, "drive_empty.bmp", bmp(drive(false))) && write(folder, "recorder.bmp", bmp(recorder()));
+    for (const IconPicture& i : icon_pictures) {
+        Picture p(i.size, i.size);
+        i.draw(p);
+        ok = ok && write(folder, i.file, ico(p));
+    }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,105 @@
+// The resource numbers of the three pages under the top bar (the disk
+// browser, the options, the snapshots and recorders): their pictures and
+// controls, shared by the resource script, the dialogs' code and the
+// portable decisions behind them. Plain numbers: no platform header.
+#pragma once
+
+// The disk browser (dialog 105).
+#define IDB_DRIVE_FULL 116
+#define IDB_DRIVE_EMPTY 139
+#define IDI_TREE_ITEM 120
+#define IDI_TREE_SPARE_1 121
+#define IDI_TREE_SPARE_2 123
+#define IDI_DISK_FOLDERS 138
+#define IDI_DISK_IMAGES 152
+
+#define IDC_DISK_TREE 1005
+#define IDC_DISK_EJECT 1006
+#define IDC_DISK_INSERT 1007
+#define IDC_DISK_PROTECT 1011
+#define IDC_DISK_NAME 1019
+#define IDC_DISK_SIZE 1020
+#define IDC_DISK_FORMAT 1021
+#define IDC_DISK_TRACKS 1022
+#define IDC_DISK_SECTORS 1023
+#define IDC_DISK_SIDES 1024
+#define IDC_DISK_COMPLETE 1027
+#define IDC_DISK_WRITE_FLUSH 1028
+#define IDC_DISK_LIST 1029
+#define IDC_DISK_DRIVE_FULL 1043
+#define IDC_DISK_DRIVE_EMPTY 1044
+#define IDC_DISK_IMAGE 1050
+#define IDC_DISK_WARM_RESET 1169
+#define IDC_DISK_COLD_RESET 1170
+#define IDC_DISK_AUTO_INSERT 1198
+#define IDC_DISK_ASK_RESET 1199
+#define IDC_DISK_VERSION 1203
+
+// The options (dialog 134).
+#define IDI_OPT_GRAPHICS 135
+#define IDI_OPT_SOUND 136
+#define IDI_OPT_ROMS 137
+#define IDI_OPT_EMULATION 153
+#define IDI_OPT_DEBUG 154
+#define IDI_OPT_JOYSTICK 155
+
+#define IDC_OPT_ROM_LIST 1042
+#define IDC_OPT_ROM_DELETE 1052
+#define IDC_OPT_ROM_ADD 1053
+#define IDC_OPT_ROM_ACTIVE 1054
+#define IDC_OPT_YM 1142
+#define IDC_OPT_DISK_SOUND 1143
+#define IDC_OPT_DAC 1144
+#define IDC_OPT_RAM_512K 1145
+#define IDC_OPT_RAM_1MB 1146
+#define IDC_OPT_RAM_2MB 1147
+#define IDC_OPT_RAM_4MB 1148
+#define IDC_OPT_STFM 1149
+#define IDC_OPT_STE 1150
+#define IDC_OPT_REAL_TIME 1153
+#define IDC_OPT_ULTRA_FAST 1154
+#define IDC_OPT_ADAPTER 1155
+#define IDC_OPT_REFRESH 1156
+#define IDC_OPT_FRAME_SKIP 1161
+#define IDC_OPT_FRAME_SKIP_ARROWS 1164
+#define IDC_OPT_SOUND_DEBUG 1184
+#define IDC_OPT_JOYSTICK 1186
+#define IDC_OPT_PROFILE 1187
+#define IDC_OPT_LOW_PASS 1188
+#define IDC_OPT_ARROWS 1189
+#define IDC_OPT_CPU_RENDER 1190
+#define IDC_OPT_GPU_RENDER 1191
+#define IDC_OPT_NORMAL 1192
+#define IDC_OPT_HALF 1193
+#define IDC_OPT_INTERLACE 1194
+#define IDC_OPT_BLEND 1195
+#define IDC_OPT_FILTERING 1196
+#define IDC_OPT_VBL_SYNC 1197
+#define IDC_OPT_ASK_FULLSCREEN 1198
+#define IDC_OPT_FULLSCREEN 1199
+#define IDC_OPT_DEFAULT_SNAPSHOT 1200
+#define IDC_OPT_CONFIRM_QUIT 1201
+#define IDC_OPT_TEXTURE_NOTE 1204
+#define IDC_OPT_DESKTOP 1205
+#define IDC_OPT_DESKTOP_SIZE 1206
+#define IDC_OPT_STICKY_SOUND 1207
+
+// The snapshots and recorders (dialog 143).
+#define IDB_SNAP_RECORDER 151
+
+#define IDC_SNAP_SCREENSHOT 1165
+#define IDC_SNAP_TGA 1166
+#define IDC_SNAP_GIF 1167
+#define IDC_SNAP_LOAD 1168
+#define IDC_SNAP_PICTURE 1169
+#define IDC_SNAP_OVERWRITE 1170
+#define IDC_SNAP_RECORD 1171
+#define IDC_SNAP_WAV 1173
+#define IDC_SNAP_YM 1174
+#define IDC_SNAP_ERASE 1175
+#define IDC_SNAP_TITLE 1180
+#define IDC_SNAP_SPARE_TEXT 1181
+#define IDC_SNAP_STATUS 1182
+#define IDC_SNAP_WAIT_YM 1183
+#define IDC_SNAP_SLOT_1 1202
+#define IDC_SNAP_SLOT_10 1211

@@ -19,6 +19,28 @@ inline const MemoryRegion* find_region(const MemoryRegion* region, std::uint32_t
     return nullptr;
 }
 
+// The plain region that alone takes a write of Bytes at 24-bit a, or null
+// when the write needs the walk: a handler, a long crossing a region's end,
+// a second region holding the address, or none holding it.
+template <int Bytes>
+inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint32_t a)
+{
+    const MemoryRegion* region = list;
+    if (!holds(region, a)) {
+        if (region->low == 0xFFFFFFFF)
+            return nullptr;
+        ++region; // no 24-bit address lies in an end record
+        if (!holds(region, a))
+            return nullptr;
+    }
+    if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
+        return nullptr;
+    for (const MemoryRegion* later = region + 1; later->low != 0xFFFFFFFF; ++later)
+        if (holds(later, a))
+            return nullptr;
+    return region;
+}
+
 inline std::uint16_t* plain_word(const MemoryRegion* region, std::uint32_t address)
 {
     return reinterpret_cast<std::uint16_t*>(bus_detail::plain<2>(region, address));
@@ -258,7 +280,7 @@ void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
     BusWriteStretch& stretch = g_bus_write_stretch[Bytes == 1 ? 0 : 1];
     if (stretch.list != list)
         bus_find_write_stretch(stretch, list, Bytes != 1);
-    if (const MemoryRegion* region = bus_detail::sole_plain_writer<Bytes>(list, a)) {
+    if (const MemoryRegion* region = sole_plain_writer<Bytes>(list, a)) {
         bus_detail::store<Bytes>(bus_detail::plain<Bytes>(region, a), value);
         return;
     }

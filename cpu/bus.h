@@ -127,28 +127,6 @@ template <int Bytes>
     return bus_read_listed<Bytes>(address);
 }
 
-// The plain region that alone takes a write of Bytes at 24-bit a, or null
-// when the write needs the walk: a handler, a long crossing a region's end,
-// a second region holding the address, or none holding it.
-template <int Bytes>
-[[gnu::always_inline]] inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint32_t a)
-{
-    const MemoryRegion* region = list;
-    if (!holds(region, a)) {
-        if (region->low == 0xFFFFFFFF)
-            return nullptr;
-        ++region; // no 24-bit address lies in an end record
-        if (!holds(region, a))
-            return nullptr;
-    }
-    if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
-        return nullptr;
-    for (const MemoryRegion* later = region + 1; later->low != 0xFFFFFFFF; ++later)
-        if (holds(later, a))
-            return nullptr;
-    return region;
-}
-
 template <int Bytes>
 [[gnu::always_inline]] inline void write(std::uint32_t address, std::uint32_t value)
 {

@@ -37,12 +37,12 @@ void bus_write_listed(std::uint32_t address, std::uint32_t value);
 // A stretch of one plain region in which every write of a size is one that
 // write() below serves inline (the region the first that holds the address
 // among the first two records, no later record holding it), kept per write
-// list so that most writes cost one range test. `list` null: not yet worked
-// out for the lists as they now are. Whatever changes a list's records in
-// place after writes have run calls bus_forget_write_stretches (the screen
-// window's move does, and so does cpu_set_context); the first write that
-// needs the stretch works it out again. An address a is in the stretch when a - low <= span (the long
-// span also keeps the whole long inside the region).
+// list so that most writes cost one range test. An address a is in the
+// stretch when a - low <= span; the long span also keeps the whole long
+// inside the region. `list` null: not yet worked out for the lists as they
+// now are. Whatever changes a list's records in place after writes have
+// run calls bus_forget_write_stretches (the screen window's move does, and
+// so does cpu_set_context); the next write outside works it out again.
 struct BusWriteStretch {
     const MemoryRegion* list;
     std::uint32_t low;

@@ -159,8 +159,9 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+    const char* only = argc > 3 ? argv[3] : nullptr; // one workload alone, for a profiler
     if (seconds <= 0 || runs < 1) {
-        std::fprintf(stderr, "usage: %s [seconds per run] [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [seconds per run] [runs] [workload]\n", argv[0]);
         return 2;
     }
     if (!shell_allocate_memory()) {
@@ -181,6 +182,8 @@ int main(int argc, char** argv)
     std::printf("%-8s %14s %18s %14s\n", "workload", "emulated MHz", "instructions/s", "x 8 MHz 68000");
     int status = 0;
     for (const Workload& w : k_workloads) {
+        if (only && std::strcmp(only, w.name) != 0)
+            continue;
         std::vector<double> rates;
         CpuExitCode exit = cpu_exit_budget_used;
         for (int r = 0; r < runs && exit == cpu_exit_budget_used; ++r)

@@ -1,5 +1,7 @@
 #include "cpu/bus.h"
 
+#include <algorithm>
+
 #include "cpu/core.h"
 #include "cpu/internal.h"
 
@@ -15,6 +17,28 @@ inline const MemoryRegion* find_region(const MemoryRegion* region, std::uint32_t
         if (holds(region, address))
             return region;
     return nullptr;
+}
+
+// The plain region that alone takes a write of Bytes at 24-bit a, or null
+// when the write needs the walk: a handler, a long crossing a region's end,
+// a second region holding the address, or none holding it.
+template <int Bytes>
+inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint32_t a)
+{
+    const MemoryRegion* region = list;
+    if (!holds(region, a)) {
+        if (region->low == 0xFFFFFFFF)
+            return nullptr;
+        ++region; // no 24-bit address lies in an end record
+        if (!holds(region, a))
+            return nullptr;
+    }
+    if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
+        return nullptr;
+    for (const MemoryRegion* later = region + 1; later->low != 0xFFFFFFFF; ++later)
+        if (holds(later, a))
+            return nullptr;
+    return region;
 }
 
 inline std::uint16_t* plain_word(const MemoryRegion* region, std::uint32_t address)
@@ -145,6 +169,51 @@ void write_long_walk(const MemoryRegion* region, std::uint32_t address, std::uin
 
 void bus_raise_address_error() { cpu_raise_bus_fault(3); }
 
+BusWriteStretch g_bus_write_stretch[2];
+
+void bus_find_write_stretch(BusWriteStretch& stretch, const MemoryRegion* list, bool longs)
+{
+    stretch = {list, 0xFFFFFFFF, 0, 0, 0}; // holds no 24-bit address
+    std::uint32_t best_span = 0;
+    bool found = false;
+    // A plain region among the first two serves a write inline where no
+    // other record of the list holds the address: an earlier one would be
+    // the first to hold it, a later one would need the walk. Where another
+    // record cuts the region in two, the part below it is kept: programs
+    // live low in RAM, the screen lies at its top.
+    for (int k = 0; k < 2 && list[k].low != 0xFFFFFFFF; ++k) {
+        const MemoryRegion& region = list[k];
+        if (region.handler.write || region.low > region.high)
+            continue;
+        std::uint32_t low = region.low, high = region.high;
+        bool empty = false;
+        for (const MemoryRegion* other = list; other->low != 0xFFFFFFFF && !empty; ++other) {
+            if (other == &region || other->low > other->high || other->high < low || other->low > high)
+                continue;
+            const bool left = other->low > low, right = other->high < high;
+            if (!left && !right)
+                empty = true;
+            else if (left)
+                high = other->low - 1;
+            else
+                low = other->high + 1;
+        }
+        if (!longs && ((low - region.low) & 1)) // a byte's host address flips bit 0 from the region's start
+            ++low;
+        // A long served inline lies wholly inside the region.
+        const std::uint32_t long_high = std::min(high, region.high - 2);
+        if (empty || low > high || (longs && (region.high < 2 || long_high < low)) ||
+            (found && high - low <= best_span))
+            continue;
+        found = true;
+        best_span = high - low;
+        stretch.low = low;
+        stretch.span = high - low;
+        stretch.long_span = longs ? long_high - low : 0;
+        stretch.host = reinterpret_cast<std::uintptr_t>(region.host_base) + (low - region.low);
+    }
+}
+
 std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address)
 {
     begin_access<size_long>(address);
@@ -202,6 +271,25 @@ void bus_write_listed(std::uint32_t address, std::uint32_t value)
                                                        address & 0xFFFFFF, value);
 }
 
+template <int Bytes>
+void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
+{
+    const MemoryMap& map = g_cpu_context.current_map;
+    const std::uint32_t a = address & 0xFFFFFF;
+    const MemoryRegion* const list = Bytes == 1 ? map.write_byte : map.write_word;
+    BusWriteStretch& stretch = g_bus_write_stretch[Bytes == 1 ? 0 : 1];
+    if (stretch.list != list)
+        bus_find_write_stretch(stretch, list, Bytes != 1);
+    if (const MemoryRegion* region = sole_plain_writer<Bytes>(list, a)) {
+        bus_detail::store<Bytes>(bus_detail::plain<Bytes>(region, a), value);
+        return;
+    }
+    bus_write_listed<Bytes>(address, value);
+}
+
+template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch<2>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch<4>(std::uint32_t, std::uint32_t);
 template std::uint32_t bus_read_listed<1>(std::uint32_t);
 template std::uint32_t bus_read_listed<2>(std::uint32_t);
 template std::uint32_t bus_read_listed<4>(std::uint32_t);

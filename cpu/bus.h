@@ -12,9 +12,11 @@
 // other read walks the list in bus.cpp from the start. A write is served
 // inline when a single plain region takes it: the first record that holds
 // the address among the first two (RAM lies second, behind the screen
-// window, which costs one range test when the address lies outside it),
-// when the whole access fits in it and no record after it holds the
-// address. Every other write walks the list in bus.cpp from the start.
+// window), when the whole access fits in it and no record after it holds
+// the address. Where that holds for a whole stretch of the region (RAM
+// below the screen window), kept per list, the write costs one range test;
+// elsewhere bus.cpp tests the records, and every other write walks the
+// list there from the start.
 #pragma once
 
 #include <bit>
@@ -31,6 +33,41 @@ void bus_write_listed(std::uint32_t address, std::uint32_t value);
 
 // The word or long at an odd address: the address error.
 [[noreturn]] void bus_raise_address_error();
+
+// A stretch of one plain region in which every write of a size is one that
+// write() below serves inline (the region the first that holds the address
+// among the first two records, no later record holding it), kept per write
+// list so that most writes cost one range test. An address a is in the
+// stretch when a - low <= span; the long span also keeps the whole long
+// inside the region. `list` null: not yet worked out for the lists as they
+// now are. Whatever changes a list's records in place after writes have
+// run calls bus_forget_write_stretches (the screen window's move does, and
+// so does cpu_set_context); the next write outside works it out again.
+struct BusWriteStretch {
+    const MemoryRegion* list;
+    std::uint32_t low;
+    std::uint32_t span;
+    std::uint32_t long_span;
+    std::uintptr_t host; // host address of 68000 address `low`
+};
+
+// [0] the byte-write list, [1] the word-write list (words and longs).
+extern BusWriteStretch g_bus_write_stretch[2];
+
+inline void bus_forget_write_stretches()
+{
+    g_bus_write_stretch[0].list = nullptr;
+    g_bus_write_stretch[1].list = nullptr;
+}
+
+// Works the stretch out for `list` (bus.cpp).
+void bus_find_write_stretch(BusWriteStretch& stretch, const MemoryRegion* list, bool longs);
+
+// A write outside the stretch, after its address checks (bus.cpp): the
+// stretch worked out again if it is not known, the write served inline if
+// one plain region alone takes it, walked through the list if not.
+template <int Bytes>
+void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value);
 
 namespace bus_detail {
 
@@ -90,28 +127,6 @@ template <int Bytes>
     return bus_read_listed<Bytes>(address);
 }
 
-// The plain region that alone takes a write of Bytes at 24-bit a, or null
-// when the write needs the walk: a handler, a long crossing a region's end,
-// a second region holding the address, or none holding it.
-template <int Bytes>
-[[gnu::always_inline]] inline const MemoryRegion* sole_plain_writer(const MemoryRegion* list, std::uint32_t a)
-{
-    const MemoryRegion* region = list;
-    if (!holds(region, a)) {
-        if (region->low == 0xFFFFFFFF)
-            return nullptr;
-        ++region; // no 24-bit address lies in an end record
-        if (!holds(region, a))
-            return nullptr;
-    }
-    if (region->handler.write || (Bytes == 4 && a + 2 > region->high))
-        return nullptr;
-    for (const MemoryRegion* later = region + 1; later->low != 0xFFFFFFFF; ++later)
-        if (holds(later, a))
-            return nullptr;
-    return region;
-}
-
 template <int Bytes>
 [[gnu::always_inline]] inline void write(std::uint32_t address, std::uint32_t value)
 {
@@ -120,12 +135,14 @@ template <int Bytes>
         bus_raise_address_error();
     const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
-    if (const MemoryRegion* region = sole_plain_writer<Bytes>(Bytes == 1 ? map.write_byte : map.write_word, a))
-        [[likely]] {
-        store<Bytes>(plain<Bytes>(region, a), value);
+    const MemoryRegion* const list = Bytes == 1 ? map.write_byte : map.write_word;
+    BusWriteStretch& stretch = g_bus_write_stretch[Bytes == 1 ? 0 : 1];
+    if (stretch.list == list && a - stretch.low <= (Bytes == 4 ? stretch.long_span : stretch.span)) [[likely]] {
+        const std::uint32_t offset = a - stretch.low;
+        store<Bytes>(reinterpret_cast<std::uint8_t*>(stretch.host + (Bytes == 1 ? offset ^ 1 : offset)), value);
         return;
     }
-    bus_write_listed<Bytes>(address, value);
+    bus_write_outside_stretch<Bytes>(address, value);
 }
 
 } // namespace bus_detail

@@ -519,5 +519,6 @@ int cpu_set_context(const CpuContext* in)
 {
     g_cpu_context = *in;
     g_cpu_core.prefetch_addr = nullptr; // no stale opcode runs from a restored context
+    bus_forget_write_stretches();       // its lists may be new
     return 0;
 }

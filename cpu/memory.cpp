@@ -1,5 +1,7 @@
 #include "cpu/memory.h"
 
+#include "cpu/bus.h"
+
 #include <algorithm>
 
 MemoryBlock* g_memory_block = nullptr;
@@ -19,4 +21,5 @@ void bus_move_screen_window(std::uint32_t video_address)
         window->low = low;
         window->high = high;
     }
+    bus_forget_write_stretches();
 }

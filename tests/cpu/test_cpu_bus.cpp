@@ -1,5 +1,6 @@
 // The bus routines over the machine's region lists, the screen window and
 // the debugger's peek and poke.
+#include <utility>
 #include <vector>
 
 #include "machine/shifter.h"
@@ -115,6 +116,53 @@ TEST_F(Bus, WritesReachEveryRegionThatHoldsTheAddress)
 
     EXPECT_TRUE(run([] { bus_write_word(0x100000, 0x0F0F); })) << "writes below 4 MB reach RAM whatever its size";
     EXPECT_EQ(word_at(0x100000), 0x0F0F);
+}
+
+void recording_screen_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
+                                 std::int32_t time)
+{
+    device_write<1>(address, value, region, time);
+    shifter_screen_write_byte(address, value, region, time);
+}
+
+TEST_F(Bus, WritesFollowTheScreenWindowWhenItMovesOverRamWrittenBefore)
+{
+    // Plain RAM writes are served from a stretch of RAM kept between
+    // writes; a window moved over it must see the next write there.
+    struct Case {
+        const char* behaviour;
+        int size;
+        std::uint32_t address;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> seen; // address, value
+    };
+    const Case cases[] = {
+        {"a byte", 1, 0x30001, {{0x30001, 0x5A}}},
+        {"a word", 2, 0x30000, {{0x30000, 0x5A5A}}},
+        {"a long", 4, 0x30000, {{0x30000, 0x5A5A}, {0x30002, 0x5A5A}}},
+    };
+    g_machine_memory_map.write_byte_regions[memory_map_screen].handler.write = recording_screen_write_byte;
+    g_machine_memory_map.write_word_regions[memory_map_screen].handler.write = recording_screen_write;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const auto write = [&c] {
+            if (c.size == 1)
+                bus_write_byte(c.address, 0x5A);
+            else if (c.size == 2)
+                bus_write_word(c.address, 0x5A5A);
+            else
+                bus_write_long(c.address, 0x5A5A5A5A);
+        };
+        bus_move_screen_window(0);
+        EXPECT_TRUE(run(write));
+        bus_move_screen_window(0x30000);
+        g_device.accesses.clear();
+        EXPECT_TRUE(run(write));
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
+        for (const DeviceAccess& access : g_device.accesses)
+            seen.emplace_back(access.address, access.value);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(c.size == 1 ? byte_at(c.address) : word_at(c.address), c.size == 1 ? 0x5Au : 0x5A5Au);
+    }
 }
 
 TEST_F(Bus, WritesThatNoRegionTakesAndOddAddressesFault)

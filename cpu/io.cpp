@@ -49,6 +49,22 @@ constexpr IoPageHandlers g_mmu_io = [] {
     return page;
 }();
 
+// The STE's joypad, paddle and light-pen ports, $FF9200-$FF923F: nothing is
+// plugged in, so every register reads all ones and writes go nowhere. The
+// rest of the page answers nothing.
+constexpr IoPageHandlers g_ste_ports_io = [] {
+    IoPageHandlers page = io_uniform_page(io_bus_error, io_bus_error);
+    for (unsigned offset = 0; offset < 0x40; ++offset) {
+        page.read_byte[offset] = io_read_unmapped;
+        page.write_byte[offset] = io_write_ignored;
+    }
+    for (unsigned offset = 0; offset < 0x40; offset += 2) {
+        page.read_word[offset >> 1] = io_read_unmapped;
+        page.write_word[offset >> 1] = io_write_ignored;
+    }
+    return page;
+}();
+
 namespace {
 
 template <const IoPageHandlers& Page, IoPageRule Rule>
@@ -77,6 +93,7 @@ constexpr IoPageTables g_io_page_tables = [] {
     map_page<g_dma_io, IoPageRule::plain>(tables, 0x06);          // $FF86 DMA chip and WD1772
     map_page<g_psg_io, IoPageRule::sound_chip>(tables, 0x08);     // $FF88 YM2149
     map_page<g_dma_sound_io, IoPageRule::ste_gate>(tables, 0x09); // $FF89 STE DMA sound and Microwire
+    map_page<g_ste_ports_io, IoPageRule::ste_gate>(tables, 0x12); // $FF92 STE joypad and paddle ports
     map_page<g_mfp_io, IoPageRule::mfp_wait>(tables, 0x7A);       // $FFFA MFP 68901
     map_page<g_acia_io, IoPageRule::plain>(tables, 0x7C);         // $FFFC ACIAs
     // $FF8A, the STE blitter: its own handlers, which gate themselves.

@@ -43,6 +43,8 @@ extern const IoPageTables g_io_page_tables;
 
 // The memory-configuration page $FF80: only $FF8001 is mapped.
 extern const IoPageHandlers g_mmu_io;
+// The STE's joypad and paddle page $FF92: $FF9200-$FF923F read all ones.
+extern const IoPageHandlers g_ste_ports_io;
 
 // The region handlers of the I/O records of the four bus lists.
 std::uint32_t io_read_byte(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);

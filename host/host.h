@@ -23,6 +23,13 @@ bool host_first_instance();
 // The host's millisecond clock (wraps after 49 days).
 std::uint32_t host_milliseconds();
 
+// The host's date and time of day in its own time zone: the year in full,
+// month 1-12, day 1-31, hour 0-23, minute and second 0-59.
+struct HostDateTime {
+    std::int32_t year, month, day, hour, minute, second;
+};
+HostDateTime host_local_time();
+
 // A settings store over the registry (app/settings_store.h): the keys under
 // HKEY_LOCAL_MACHINE in korvo.exe; in the headless host a registry kept in
 // memory for the run.

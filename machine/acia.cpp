@@ -5,9 +5,16 @@
 
 constinit IoShadowPage g_acia_regs{};
 
+namespace {
+
+// Status bits of a 6850.
+constexpr std::uint8_t transmit_register_empty = 0x02;
+
+} // namespace
+
 std::uint32_t acia_read_keyboard_status(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
-    return g_acia_regs[0] | 0x02u;
+    return g_acia_regs[0] | transmit_register_empty;
 }
 
 std::uint32_t acia_read_keyboard_data(std::uint32_t, const MemoryRegion*, std::int32_t)
@@ -18,15 +25,16 @@ std::uint32_t acia_read_keyboard_data(std::uint32_t, const MemoryRegion*, std::i
     return g_acia_regs[2];
 }
 
-std::uint32_t acia_read_midi(std::uint32_t address, const MemoryRegion*, std::int32_t)
-{
-    return g_acia_regs[address & 0xFF];
-}
+std::uint32_t acia_read_midi_status(std::uint32_t, const MemoryRegion*, std::int32_t) { return transmit_register_empty; }
+
+std::uint32_t acia_read_midi_data(std::uint32_t, const MemoryRegion*, std::int32_t) { return g_acia_regs[6]; }
 
 void acia_write_control(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
     g_acia_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
 }
+
+void acia_write_midi_data(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t) {}
 
 // The keyboard processor's command interpreter. Any byte resumes its output;
 // a byte that no command waits for is a command, the others are the
@@ -44,11 +52,11 @@ constexpr IoPageHandlers g_acia_io = [] {
     IoPageHandlers page = io_unmapped_page();
     page.read_byte[0x00] = acia_read_keyboard_status;
     page.read_byte[0x02] = acia_read_keyboard_data;
-    page.read_byte[0x04] = acia_read_midi;
-    page.read_byte[0x06] = acia_read_midi;
+    page.read_byte[0x04] = acia_read_midi_status;
+    page.read_byte[0x06] = acia_read_midi_data;
     page.write_byte[0x00] = acia_write_control;
     page.write_byte[0x02] = acia_write_keyboard_data;
     page.write_byte[0x04] = acia_write_control;
-    page.write_byte[0x06] = acia_write_control;
+    page.write_byte[0x06] = acia_write_midi_data;
     return page;
 }();

@@ -1,6 +1,7 @@
 // The two 6850 ACIAs at $FFFC00-$FFFCFF (keyboard at $FFFC00/$FFFC02, MIDI
-// at $FFFC04/$FFFC06) and the keyboard processor behind the first. Byte
-// registers only: every word access of the page reads $FFFF and is ignored.
+// at $FFFC04/$FFFC06) and the keyboard processor behind the first. Nothing
+// is connected to the MIDI ports. Byte registers only: every word access of
+// the page reads $FFFF and is ignored.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include "cpu/io.h"
 
 // The page: byte 0 keyboard control/status, 2 keyboard data, 4 MIDI
-// control/status, 6 MIDI data. A control write reads back as the status.
+// control, 6 MIDI data. A keyboard control write reads back as the status.
 extern IoShadowPage g_acia_regs;
 
 extern const IoPageHandlers g_acia_io;
@@ -19,10 +20,16 @@ std::uint32_t acia_read_keyboard_status(std::uint32_t address, const MemoryRegio
 // (the keyboard interrupt line) released, and the access costs 8 wait
 // cycles.
 std::uint32_t acia_read_keyboard_data(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
-// $FFFC04, $FFFC06: the stored byte.
-std::uint32_t acia_read_midi(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
-// $FFFC00, $FFFC04, $FFFC06: stored.
+// $FFFC04: the MIDI status with nothing on the line: the transmit register
+// empty, nothing received, no interrupt.
+std::uint32_t acia_read_midi_status(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+// $FFFC06: the MIDI receive register, which never gets a byte.
+std::uint32_t acia_read_midi_data(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
+// $FFFC00, $FFFC04: stored.
 void acia_write_control(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+// $FFFC06: the byte goes out on the MIDI line, to nothing.
+void acia_write_midi_data(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
+                          std::int32_t cycle_time);
 // $FFFC02: a command byte or a parameter byte for the keyboard processor.
 void acia_write_keyboard_data(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
                               std::int32_t cycle_time);

@@ -3,10 +3,11 @@
 // plain ST (Machine bit 0 clear) every access to the page raises a bus
 // error.
 //
-// Only the copy with a logic operation is emulated: the halftone RAM, HOP,
-// the end masks, the skew with FXSR/NFSR, SMUDGE, HOG and the line number
-// are kept in the page but change nothing, and the source is always the
-// source data.
+// A transfer runs whole inside the register write that sets BUSY, as the
+// chip works: the source through its two-word buffer and the skew (with
+// FXSR and NFSR), the halftone RAM chosen by HOP and picked by the line
+// number or by SMUDGE, the logic operation, and the three end masks. HOG
+// changes nothing, as the 68000 waits for the whole transfer either way.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,20 @@
 // The page in ST byte order (a register word's high byte at the even
 // offset): halftone RAM $00-$1F, source increments $20/$22 and address $24,
 // end masks $28-$2C, destination increments $2E/$30 and address $32, X
-// count $36, Y count $38, HOP $3A, OP $3B, BUSY in bit 7 of $3C, skew $3D.
+// count $36, Y count $38, HOP $3A, OP $3B, BUSY, HOG, SMUDGE and the line
+// number in $3C, FXSR, NFSR and the skew in $3D.
 extern IoShadowPage g_blitter_regs;
+
+// The chip's two-word source buffer, which keeps its words from one line
+// to the next and from one transfer to the next: a transfer without FXSR
+// finds the word it ended with.
+extern std::uint32_t g_blitter_source_buffer;
+
+// The most words one transfer moves, in whole lines: 16 MB, the whole
+// address space, for which the chip would hold the 68000 for at least four
+// seconds. The lines of a larger transfer beyond them are not moved, but
+// its registers end as after the whole transfer.
+inline constexpr std::uint64_t blitter_word_limit = 1u << 23;
 
 std::uint32_t blitter_read_byte(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 std::uint32_t blitter_read_word(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
@@ -31,13 +44,16 @@ void blitter_write(std::uint32_t address, std::uint32_t value, const MemoryRegio
 extern template void blitter_write<1>(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t);
 extern template void blitter_write<2>(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t);
 
-// The whole transfer at once, on the RAM of the memory block: the addresses
-// move on in the registers, BUSY drops, and the running CPU slice pays the
-// transfer's cycles (at most one frame's worth).
+// The whole transfer at once, on the RAM of the memory block. The chip
+// leaves its registers as it ends: the addresses past the last words, the
+// line number moved on by the lines, the X count reloaded, the Y count 0
+// and BUSY clear, so that setting BUSY again moves nothing. The running CPU
+// slice pays 8 cycles and 4 for every word read and written (at most one
+// frame's worth).
 void blitter_run();
 
-// The "BLT!" snapshot chunk: the register page. Loading it never starts a
-// transfer.
+// The "BLT!" snapshot chunk: the register page and the source buffer.
+// Loading it never starts a transfer.
 struct SnapshotFile;
 bool blitter_save_chunk(SnapshotFile& file);
 bool blitter_load_chunk(SnapshotFile& file);

@@ -1,13 +1,13 @@
 #include "machine/ikbd.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "app/settings.h"
 #include "app/shell.h"
 #include "host/host.h"
 #include "host/key_map.h"
+#include "machine/mfp.h"
 #include "media/snapshot.h"
 
 std::uint8_t g_ikbd_queue[ikbd_queue_size] = {};
@@ -36,6 +36,9 @@ std::int32_t g_ikbd_joystick_interrogate = 0;
 std::int32_t g_ikbd_joystick_enabled = 1;
 std::int32_t g_ikbd_output_paused = 0;
 
+std::uint8_t g_ikbd_clock[ikbd_clock_fields] = {};
+std::int32_t g_ikbd_clock_cycles = 0;
+
 std::uint8_t g_ikbd_last_joystick = 0;
 MouseReport g_ikbd_last_report = {};
 MouseReport g_mouse_report = {};
@@ -60,7 +63,8 @@ const std::array<std::int32_t, mode_word_count> power_on_modes = [] {
     return values;
 }();
 
-constexpr std::int32_t chunk_version = 1;
+// Version 2 adds the time-of-day clock.
+constexpr std::int32_t chunk_version = 2;
 
 // A host movement that does not fit the signed bytes of one relative packet
 // goes as several packets, so that the pointer moves the whole way in the
@@ -100,6 +104,46 @@ bool joystick_keys_changed()
 }
 
 std::uint8_t bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
+int from_bcd(std::uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
+bool is_bcd(std::uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
+
+enum ClockField { clock_year, clock_month, clock_day, clock_hour, clock_minute, clock_second };
+
+int days_in_month(int month, int year)
+{
+    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && year % 4 == 0)
+        return 29;
+    return month >= 1 && month <= 12 ? days[month - 1] : 31;
+}
+
+// One second on, carried through the minute, the hour, the day, the month
+// and the two-digit year as the processor's calendar carries it.
+void clock_next_second()
+{
+    std::uint8_t* c = g_ikbd_clock;
+    int v[ikbd_clock_fields];
+    for (int i = 0; i < ikbd_clock_fields; ++i)
+        v[i] = from_bcd(c[i]);
+    if (++v[clock_second] >= 60) {
+        v[clock_second] = 0;
+        if (++v[clock_minute] >= 60) {
+            v[clock_minute] = 0;
+            if (++v[clock_hour] >= 24) {
+                v[clock_hour] = 0;
+                if (++v[clock_day] > days_in_month(v[clock_month], v[clock_year])) {
+                    v[clock_day] = 1;
+                    if (++v[clock_month] > 12) {
+                        v[clock_month] = 1;
+                        v[clock_year] = (v[clock_year] + 1) % 100;
+                    }
+                }
+            }
+        }
+    }
+    for (int i = 0; i < ikbd_clock_fields; ++i)
+        c[i] = bcd(v[i]);
+}
 
 std::int32_t clamp_to(std::int64_t value, std::int32_t limit)
 {
@@ -273,12 +317,59 @@ void command_interrogate_joystick(std::uint8_t)
 void command_disable_joystick(std::uint8_t) { g_ikbd_joystick_enabled = 0; }
 void command_time_of_day(std::uint8_t) { ikbd_report_time_of_day(); }
 
+// The clock takes the six BCD bytes once the last has come; a byte that is
+// no BCD number leaves its field as it is, so a program can set a part of
+// the date or time alone. The new second starts at once.
+std::uint8_t g_clock_bytes_received[ikbd_clock_fields] = {};
+
+void command_set_time_of_day(std::uint8_t b)
+{
+    if (!parameter(ikbd_clock_fields))
+        return;
+    g_clock_bytes_received[ikbd_clock_fields - 1 - g_ikbd_bytes_pending] = b;
+    if (g_ikbd_bytes_pending != 0)
+        return;
+    for (int i = 0; i < ikbd_clock_fields; ++i)
+        if (is_bcd(g_clock_bytes_received[i]))
+            g_ikbd_clock[i] = g_clock_bytes_received[i];
+    g_ikbd_clock_cycles = 0;
+}
+
+// Commands whose work the processor does not do here (the joystick's
+// monitoring and keycode modes, its RAM read and the execute command) still
+// take their parameter bytes, so that the bytes after them are read as the
+// commands they are.
+template <std::int32_t Parameters>
+void command_taking(std::uint8_t)
+{
+    parameter(Parameters);
+}
+
+// $20: a RAM address (two bytes) and a count, then that many bytes for the
+// processor's RAM, taken and dropped. Once the count has come, the bytes
+// still expected are the data.
+bool g_memory_load_data = false;
+
+void command_memory_load(std::uint8_t b)
+{
+    if (!parameter(3)) {
+        g_memory_load_data = false;
+        return;
+    }
+    if (!g_memory_load_data && g_ikbd_bytes_pending == 0) {
+        g_memory_load_data = true;
+        g_ikbd_bytes_pending = b;
+    }
+}
+
 struct Command {
     std::uint8_t code;
     IkbdCommandHandler handler;
 };
 
-// $11 (resume output) and $13 (pause output) are taken and change nothing.
+// $11 (resume output), $13 (pause output) and $18 (fire button
+// monitoring) are taken and change nothing; so are the status inquiries
+// $87-$9A, which go unanswered.
 constexpr Command commands[] = {
     {0x03, command_reset},
     {0x07, command_button_action},
@@ -295,8 +386,14 @@ constexpr Command commands[] = {
     {0x14, command_joystick_events},
     {0x15, command_joystick_interrogation},
     {0x16, command_interrogate_joystick},
+    {0x17, command_taking<1>}, // joystick monitoring: the rate
+    {0x19, command_taking<6>}, // joystick keycode mode: six timings
     {0x1A, command_disable_joystick},
+    {0x1B, command_set_time_of_day},
     {0x1C, command_time_of_day},
+    {0x20, command_memory_load},
+    {0x21, command_taking<2>}, // memory read: the address
+    {0x22, command_taking<2>}, // execute: the address
     {0x80, command_reset},
 };
 
@@ -382,20 +479,27 @@ void ikbd_report_joystick()
 
 void ikbd_report_time_of_day()
 {
-    using namespace std::chrono;
-    const sys_seconds now = floor<seconds>(system_clock::now());
-    const sys_days today = floor<days>(now);
-    const year_month_day date{today};
-    const hh_mm_ss<seconds> time{now - today};
-    const std::uint8_t report[] = {0xFC,
-                                   bcd(static_cast<int>(date.year()) % 100),
-                                   bcd(static_cast<int>(static_cast<unsigned>(date.month()))),
-                                   bcd(static_cast<int>(static_cast<unsigned>(date.day()))),
-                                   bcd(static_cast<int>(time.hours().count())),
-                                   bcd(static_cast<int>(time.minutes().count())),
-                                   bcd(static_cast<int>(time.seconds().count()))};
-    for (const std::uint8_t b : report)
+    ikbd_push_byte(0xFC);
+    for (const std::uint8_t b : g_ikbd_clock)
         ikbd_push_byte(b);
+}
+
+void ikbd_set_clock_from_host()
+{
+    const HostDateTime t = host_local_time();
+    const int values[ikbd_clock_fields] = {t.year % 100, t.month, t.day, t.hour, t.minute, t.second};
+    for (int i = 0; i < ikbd_clock_fields; ++i)
+        g_ikbd_clock[i] = bcd(values[i]);
+    g_ikbd_clock_cycles = 0;
+}
+
+void ikbd_run_clock(std::int32_t cycles)
+{
+    g_ikbd_clock_cycles += cycles;
+    while (g_ikbd_clock_cycles >= g_cpu_clock_hz) {
+        g_ikbd_clock_cycles -= static_cast<std::int32_t>(g_cpu_clock_hz);
+        clock_next_second();
+    }
 }
 
 void ikbd_io_reset() { g_ikbd_mouse_enabled = 1; }
@@ -405,16 +509,28 @@ bool ikbd_save_chunk(SnapshotFile& file)
     snapshot_write_int(file, chunk_version);
     for (const std::int32_t* word : mode_words)
         snapshot_write_int(file, *word);
+    for (const std::uint8_t b : g_ikbd_clock)
+        snapshot_write_int(file, b);
+    snapshot_write_int(file, g_ikbd_clock_cycles);
     return true;
 }
 
+// A version-1 chunk leaves the clock running as it is.
 bool ikbd_load_chunk(SnapshotFile& file)
 {
-    snapshot_read_int(file); // the version: every one so far has the same fields
+    const std::int32_t version = snapshot_read_int(file);
     std::int32_t words[std::size(mode_words)];
     for (std::int32_t& word : words)
         word = snapshot_read_int(file);
-    if (file.failed)
+    std::uint8_t clock[ikbd_clock_fields];
+    std::copy(std::begin(g_ikbd_clock), std::end(g_ikbd_clock), clock);
+    std::int32_t clock_cycles = g_ikbd_clock_cycles;
+    if (version >= 2) {
+        for (std::uint8_t& b : clock)
+            b = static_cast<std::uint8_t>(snapshot_read_int(file));
+        clock_cycles = snapshot_read_int(file);
+    }
+    if (file.failed || clock_cycles < 0 || clock_cycles >= g_cpu_clock_hz)
         return false;
     for (std::size_t i = 0; i < std::size(mode_words); ++i)
         *mode_words[i] = words[i];
@@ -422,6 +538,8 @@ bool ikbd_load_chunk(SnapshotFile& file)
     // let the position leave what the reports can carry.
     g_ikbd_max_x &= 0xFFFF;
     g_ikbd_max_y &= 0xFFFF;
+    std::copy(std::begin(clock), std::end(clock), g_ikbd_clock);
+    g_ikbd_clock_cycles = clock_cycles;
     g_ikbd_queue_read = 0;
     g_ikbd_queue_write = 0;
     g_ikbd_queue_count = 0;

@@ -49,6 +49,13 @@ extern std::int32_t g_ikbd_joystick_interrogate; // 1: the joystick is reported 
 extern std::int32_t g_ikbd_joystick_enabled;
 extern std::int32_t g_ikbd_output_paused;
 
+// The time-of-day clock, six BCD bytes: year (its last two digits), month,
+// day, hour, minute, second; and the cycles of the current second gone by.
+// It runs with the machine's time from the host's local time at power-on.
+inline constexpr int ikbd_clock_fields = 6;
+extern std::uint8_t g_ikbd_clock[ikbd_clock_fields];
+extern std::int32_t g_ikbd_clock_cycles;
+
 // The host joystick bits of the previous scan; the mouse buttons at the
 // last absolute position report; the mouse report of the last scan.
 extern std::uint8_t g_ikbd_last_joystick;
@@ -75,15 +82,19 @@ void ikbd_reset();
 void ikbd_report_mouse_position();
 // $FD, $00 and the joystick 1 byte, unless the joystick is off.
 void ikbd_report_joystick();
-// $FC and the host's date and time in UTC as six BCD bytes: year (its last
-// two digits), month, day, hour, minute, second.
+// $FC and the six BCD bytes of the time-of-day clock.
 void ikbd_report_time_of_day();
+
+// The clock at power-on: the host's local date and time.
+void ikbd_set_clock_from_host();
+// The clock runs on by the machine's cycles (the keyboard tick's).
+void ikbd_run_clock(std::int32_t cycles);
 
 // The I/O reset: mouse reports on; nothing else of the keyboard processor.
 void ikbd_io_reset();
 
-// The "KEYB" snapshot chunk: the mode words. Loading empties the output
-// queue.
+// The "KEYB" snapshot chunk: the mode words and the clock. Loading empties
+// the output queue.
 struct SnapshotFile;
 bool ikbd_save_chunk(SnapshotFile& file);
 bool ikbd_load_chunk(SnapshotFile& file);

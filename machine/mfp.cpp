@@ -8,11 +8,14 @@ MfpTimer g_mfp_timer_b{0, 1, 0, 0};
 MfpTimer g_mfp_timer_c{0, 1, 0, 0};
 MfpTimer g_mfp_timer_d{0, 1, 0, 0};
 
-// At power-on the registers read 0 and everything around them all ones.
+// At power-on the registers read 0 and everything around them all ones;
+// GPIP shows the keyboard and floppy interrupt lines (bits 4 and 5) high,
+// as nothing asserts them yet.
 constinit IoShadowPage g_mfp_regs = [] {
     IoShadowPage page{};
     for (unsigned i = 0; i < page.size(); ++i)
         page[i] = (i <= mfp_udr && (i & 1)) ? 0x00 : 0xFF;
+    page[mfp_gpip] = 0x30;
     return page;
 }();
 
@@ -200,6 +203,16 @@ void mfp_write_register(std::uint32_t address, std::uint32_t value, const Memory
     store(address, value);
 }
 
+// GPIP: a written bit reaches only a pin that the data direction register
+// makes an output; the inputs (on the ST all of them: the keyboard and
+// floppy interrupt lines among them) keep the levels of their lines.
+void mfp_write_gpip(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
+{
+    const std::uint8_t outputs = reg(mfp_ddr);
+    g_mfp_regs[mfp_gpip] =
+        static_cast<std::uint8_t>((reg(mfp_gpip) & ~outputs) | (static_cast<std::uint8_t>(value) & outputs));
+}
+
 // The pending and in-service registers: a 0 bit clears, a 1 bit leaves the
 // bit as it was, so a program can only acknowledge.
 void mfp_write_pending(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
@@ -350,7 +363,7 @@ constexpr IoPageHandlers g_mfp_io = [] {
         IoWriteHandler write; // byte and word
     };
     constexpr Register registers[] = {
-        {mfp_gpip, mfp_read_gpip, mfp_read_gpip, mfp_write_register},
+        {mfp_gpip, mfp_read_gpip, mfp_read_gpip, mfp_write_gpip},
         {mfp_aer, mfp_read_byte, mfp_read_word, mfp_write_register},
         {mfp_ddr, mfp_read_byte, mfp_read_word, mfp_write_register},
         {mfp_iera, mfp_read_byte, mfp_read_word, mfp_write_iera},

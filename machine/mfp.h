@@ -79,6 +79,9 @@ std::uint32_t mfp_read_word(std::uint32_t address, const MemoryRegion* region, s
 // Write handlers: the register at the odd address takes the byte, or the
 // low byte of a word written at the even address below it.
 void mfp_write_register(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+// GPIP keeps the levels of its input lines: the byte reaches only the pins
+// that the data direction register makes outputs.
+void mfp_write_gpip(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_write_iera(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_write_ierb(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_write_pending(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);

@@ -265,17 +265,18 @@ bool floppy_action(Pass& pass)
     return false;
 }
 
-// Every 10,016 cycles the keyboard processor scans the host's input, and a
-// byte it has for the 68000 arrives in the keyboard ACIA.
+// Every 10,016 cycles the keyboard processor's clock runs on, it scans the
+// host's input, and a byte it has for the 68000 arrives in the keyboard
+// ACIA.
 bool keyboard_tick(Pass& pass)
 {
     if (g_cpu_context.odometer >= g_acia_next) {
         g_acia_next += keyboard_tick_cycles;
+        ikbd_run_clock(keyboard_tick_cycles);
         ikbd_scan_input();
         if (ikbd_has_byte()) {
             g_acia_regs[0] |= 0x81; // receive register full, interrupt request
             const std::uint8_t b = ikbd_pop_byte();
-            g_acia_regs[4] = static_cast<std::uint8_t>((g_acia_regs[4] & 0x7F) | (b & 0x80));
             g_acia_regs[2] = b;
             g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~0x10);
             if (bit_set(mfp_ierb, channel_acia.bit) && signal(pass, channel_acia, event_acia, false))
@@ -490,8 +491,10 @@ void sched_copy_screen()
 
 void machine_reset(bool cold)
 {
-    if (cold) // the reset vectors at 0-7 stay
+    if (cold) { // power on: the reset vectors at 0-7 stay
         std::memset(g_ram_base + 8, 0, memory_ram_size - 8);
+        ikbd_set_clock_from_host();
+    }
     cpu_reset();
     io_reset();
     ym_request_reset();

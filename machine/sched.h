@@ -53,9 +53,10 @@ std::int32_t sched_next_event();
 // start, and again when a snapshot has brought RAM back.
 void sched_copy_screen();
 
-// Resets the machine: the CPU and the chips; cold also clears RAM from
-// address 8 to the end of the 4 MB area. The event times, the odometer and
-// the frame counter stay.
+// Resets the machine: the CPU and the chips; cold, as at power-on, also
+// clears RAM from address 8 to the end of the 4 MB area and sets the
+// keyboard processor's clock from the host's. The event times, the odometer
+// and the frame counter stay.
 void machine_reset(bool cold);
 
 // The frame's output as a waveform over the picture (pitch in bytes per

@@ -134,15 +134,16 @@ std::uint32_t shifter_read_ste_word(std::uint32_t address, const MemoryRegion*, 
     return ste() ? io_shadow_word(g_shifter_regs, address) : 0xFFFF;
 }
 
-// The middle byte is taken from the counter plus 10, as the shifter's
-// carry between its bytes shows it to the 68000.
+// Each byte is the counter's at the access's time, so the bytes that one
+// instruction reads at once (a MOVEP, the two halves of a word) come from
+// one counter value.
 std::uint32_t shifter_read_counter(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
 {
     const std::uint32_t counter = video_update_counter(cycle_time);
     std::uint32_t byte = 0;
     switch (byte_register(address)) {
     case 0x05: byte = counter >> 16; break;
-    case 0x07: byte = (counter + 10) >> 8; break;
+    case 0x07: byte = counter >> 8; break;
     default: byte = counter; break;
     }
     byte &= 0xFF;

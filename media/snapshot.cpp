@@ -2,6 +2,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,8 +72,8 @@ struct ChunkSpan {
 };
 
 // The file's chunks, each payload within the file; false when a header or
-// a payload runs past the end. Chunks of kinds this program does not know
-// are passed over.
+// a payload runs past the end. A chunk of a kind this program does not
+// know has no handler.
 bool split_chunks(const std::vector<std::uint8_t>& bytes, std::vector<ChunkSpan>& chunks)
 {
     std::size_t at = 0;
@@ -86,8 +87,7 @@ bool split_chunks(const std::vector<std::uint8_t>& bytes, std::vector<ChunkSpan>
         at += 8;
         if (length > bytes.size() - at)
             return false;
-        if (const ChunkHandler* handler = find_chunk(tag))
-            chunks.push_back({handler, at, length});
+        chunks.push_back({find_chunk(tag), at, length});
         at += length;
     }
     return true;
@@ -103,6 +103,21 @@ bool read_chunks(const std::vector<std::uint8_t>& bytes, const std::vector<Chunk
         file.pos = chunk.payload;
         file.end = chunk.payload + chunk.length;
         if (!chunk.handler->reader(file) || file.failed || file.pos != file.end)
+            return false;
+    }
+    return true;
+}
+
+// A file that a machine can be brought back from: every chunk of a kind
+// this program knows, and every kind it writes among them.
+bool holds_a_machine(const std::vector<ChunkSpan>& chunks)
+{
+    for (const ChunkSpan& chunk : chunks)
+        if (!chunk.handler)
+            return false;
+    for (std::int32_t i = 0; i < g_chunk_registry.count; ++i) {
+        const ChunkHandler* kind = &g_chunk_registry.entries[i];
+        if (std::none_of(chunks.begin(), chunks.end(), [kind](const ChunkSpan& c) { return c.handler == kind; }))
             return false;
     }
     return true;
@@ -148,7 +163,7 @@ bool load(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
     std::vector<ChunkSpan> chunks;
-    if (!read_file(path, bytes) || !split_chunks(bytes, chunks))
+    if (!read_file(path, bytes) || !split_chunks(bytes, chunks) || !holds_a_machine(chunks))
         return false;
     // What the machine is now, so that a chunk that fails half-way through
     // the load can be undone.
@@ -221,7 +236,7 @@ bool snapshot_load_preview(std::int32_t slot)
     if (!*name || !read_file(shell_own_path(name), bytes) || !split_chunks(bytes, chunks))
         return false;
     for (const ChunkSpan& chunk : chunks) {
-        if (chunk.handler->tag != tag_of("SHOT"))
+        if (!chunk.handler || chunk.handler->tag != tag_of("SHOT"))
             continue;
         SnapshotFile file;
         file.data = bytes.data();

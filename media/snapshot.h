@@ -48,7 +48,9 @@ void chunk_register(const char* tag, ChunkReader reader, ChunkWriter writer);
 // Saves (load false) or loads (load true) a snapshot file. A save never
 // destroys the file it replaces: it is written beside it and renamed over
 // it once complete. A load checks the file's chunks before any is applied
-// and leaves the machine as it was when any chunk fails.
+// and leaves the machine as it was when any chunk fails. A file that holds
+// a chunk of a kind this program does not know, or lacks one of the kinds
+// it writes (an empty file among them), is refused.
 bool snapshot_transfer(const char* path, bool load);
 
 // The ten slots of the snapshots page, 0-9 ("MemoryShot\KorvoMemoryShot_1.Korvo"

@@ -368,24 +368,45 @@ void ym_read_registers(std::uint8_t* destination, bool* r13_written)
     g_ym.r13_written = 0;
 }
 
+// Version 2 adds what the 68000 reads back, the sixteen registers as last
+// written (the I/O ports among them) and the register selected, and
+// whether a machine reset waits for the next frame to reset the chip.
 bool ym_save_state(SnapshotFile& file)
 {
     std::uint8_t regs[14];
     ym_read_registers(regs);
-    snapshot_write_int(file, 1);
+    snapshot_write_int(file, 2);
     snapshot_write_bytes(file, regs, sizeof regs);
+    snapshot_write_bytes(file, g_psg_regs.data(), g_psg_regs.size());
+    snapshot_write_int(file, g_psg_selected);
+    snapshot_write_int(file, g_ym.reset_requested);
     return true;
 }
 
+// The loaded state replaces a reset that was waiting. A version-1 state
+// leaves the 68000 reading the sound registers as the chip took them, and
+// the ports and the selection as they are.
 bool ym_load_state(SnapshotFile& file)
 {
-    snapshot_read_int(file); // any version holds the same fields
+    const std::int32_t version = snapshot_read_int(file);
     std::uint8_t regs[14];
     snapshot_read_bytes(file, regs, sizeof regs);
+    std::array<std::uint8_t, 16> written = g_psg_regs;
+    std::copy(std::begin(regs), std::end(regs), written.begin());
+    std::int32_t selected = g_psg_selected;
+    std::int32_t reset_requested = 0;
+    if (version >= 2) {
+        snapshot_read_bytes(file, written.data(), written.size());
+        selected = snapshot_read_int(file);
+        reset_requested = snapshot_read_int(file);
+    }
     if (file.failed)
         return false;
     for (std::int32_t reg = 0; reg < 14; ++reg)
         ym_write_register(g_ym, reg, regs[reg]);
+    g_psg_regs = written;
+    g_psg_selected = selected & 0xFF;
+    g_ym.reset_requested = reset_requested != 0;
     return true;
 }
 

@@ -108,8 +108,10 @@ void ym_reset();
 // (the flag is cleared in any case).
 void ym_read_registers(std::uint8_t* destination, bool* r13_written = nullptr);
 
-// The chip's state in the "SND!" snapshot chunk: a version and the low
-// bytes of R0-R13 (saving clears the R13 flag). Loading applies them in
+// The chip's state in the "SND!" snapshot chunk: a version, the low bytes
+// of R0-R13 (saving clears the R13 flag), then the registers as the 68000
+// reads them back, the register selected and a reset waiting for the next
+// frame. Loading applies R0-R13 in
 // register order as the chip takes writes, so the envelope restarts; false
 // when the file ends first, and then nothing is applied.
 bool ym_save_state(SnapshotFile& file);

@@ -43,6 +43,12 @@ extern bool g_headless_other_instance;
 // The millisecond clock: the host's own while negative, else this value.
 extern std::int64_t g_headless_clock_ms;
 
+// The local date and time: the host's own, or the one that the variable
+// KORVO_HEADLESS_LOCAL_TIME of the environment gives as
+// "YYYY-MM-DD HH:MM:SS", so that runs of korvo_headless started at
+// different times can start their machines' clocks alike.
+inline constexpr const char* headless_local_time_variable = "KORVO_HEADLESS_LOCAL_TIME";
+
 // The registry, kept in memory: key path ("SOFTWARE\\Korvo\\Graphics") ->
 // value name -> value, both matched without regard to case as the registry
 // does. Opening the registry fails, as without the rights for it, while

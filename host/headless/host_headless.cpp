@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "app/settings_store.h"
 #include "host/host.h"
@@ -97,6 +100,20 @@ std::uint32_t host_milliseconds()
         return static_cast<std::uint32_t>(g_headless_clock_ms);
     using namespace std::chrono;
     return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The headless host's own time zone, as the C library has it (a leap
+// second counts as the minute's last), unless the environment fixes it.
+HostDateTime host_local_time()
+{
+    if (const char* fixed = std::getenv(headless_local_time_variable)) {
+        HostDateTime t{};
+        if (std::sscanf(fixed, "%d-%d-%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second) == 6)
+            return t;
+    }
+    const std::time_t now = std::time(nullptr);
+    const std::tm t = *std::localtime(&now);
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, std::min(t.tm_sec, 59)};
 }
 
 void shell_create_main_window() {}

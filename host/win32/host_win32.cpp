@@ -50,4 +50,11 @@ bool host_first_instance()
 
 std::uint32_t host_milliseconds() { return timeGetTime(); }
 
+HostDateTime host_local_time()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
 std::unique_ptr<SettingsStore> host_registry_settings_store() { return std::make_unique<RegistrySettingsStore>(); }

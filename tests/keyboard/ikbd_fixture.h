@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ protected:
         g_ikbd_command = 0;
         g_ikbd_bytes_pending = 0;
         g_ikbd_last_joystick = 0;
+        const std::uint8_t clock[ikbd_clock_fields] = {0x26, 0x03, 0x27, 0x14, 0x05, 0x09};
+        std::copy(std::begin(clock), std::end(clock), g_ikbd_clock); // 14:05:09 on 2026-03-27
+        g_ikbd_clock_cycles = 0;
         g_ikbd_last_report = {};
         g_mouse_report = {};
         g_joystick_bits = 0;

@@ -1,12 +1,13 @@
 // The keyboard processor: its commands and their answers, the output queue,
-// the scan of the host's keys, joystick and mouse, the clock report and the
-// snapshot chunk.
+// the scan of the host's keys, joystick and mouse, the time-of-day clock
+// and the snapshot chunk.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
 
+#include "machine/mfp.h"
 #include "media/snapshot.h"
 #include "tests/keyboard/ikbd_fixture.h"
 
@@ -90,6 +91,26 @@ const CommandCase command_cases[] = {
     {"the status inquiries get no answer", nothing, {0x87, 0x88, 0x8C, 0x90, 0x9A}, 0, {}, {}},
     {"a byte awaited as a parameter is no command", nothing, {0x09, 0x80, 0x01, 0x00, 0xC7}, 4, {},
      {{&g_ikbd_max_x, 0x8001}, {&g_ikbd_max_y, 0xC7}}},
+    // Commands whose work is not done here still take their parameters:
+    // $12 among them would turn the mouse off, $1A the joystick.
+    {"$17 takes the joystick monitoring rate", nothing, {0x17, 0x12}, 1, {}, {{&g_ikbd_mouse_enabled, 1}}},
+    {"$19 takes the six timings of the joystick keycode mode", nothing, {0x19, 0x12, 0x1A, 0x12, 0x1A, 0x12, 0x1A},
+     6, {}, {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+    {"$20 takes an address, a count and that many bytes", nothing, {0x20, 0x12, 0x1A, 0x03, 0x12, 0x1A, 0x12}, 3,
+     {}, {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+    {"$20 with a count of 0 ends at the count", nothing, {0x20, 0x12, 0x1A, 0x00, 0x12}, 3, {},
+     {{&g_ikbd_mouse_enabled, 0}}},
+    {"$21 takes an address", nothing, {0x21, 0x12, 0x1A}, 2, {},
+     {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+    {"$22 takes an address", nothing, {0x22, 0x12, 0x1A}, 2, {},
+     {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+    {"$1B sets the clock and $1C reports it", nothing, {0x1B, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09, 0x1C}, 6,
+     {0xFC, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09}, {}},
+    {"the set-clock command TOS sends leaves the modes alone", nothing,
+     {0x1B, 0x26, 0x03, 0x09, 0x12, 0x09, 0x00, 0x1C}, 6, {0xFC, 0x26, 0x03, 0x09, 0x12, 0x09, 0x00},
+     {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_mouse_absolute, 0}}},
+    {"a byte of $1B that is no BCD number leaves its field as it was", nothing,
+     {0x1B, 0xFF, 0x12, 0x31, 0xA0, 0x59, 0x0A, 0x1C}, 6, {0xFC, 0x26, 0x12, 0x31, 0x14, 0x59, 0x09}, {}},
 };
 
 using Commands = IkbdCases<CommandCase>;
@@ -257,29 +278,68 @@ TEST_P(Scan, TurnsHostInputIntoKeyCodesJoystickEventsAndMousePackets)
 }
 INSTANTIATE_TEST_SUITE_P(Ikbd, Scan, ::testing::ValuesIn(scan_cases), BehaviourName{});
 
-// The clock report as the host's UTC clock spells it: the digits of
+// The clock report as the host's local clock spells it: the digits of
 // "%y%m%d%H%M%S" read as hex give the BCD bytes.
 Bytes clock_report_at(std::time_t t)
 {
     char digits[16];
-    std::strftime(digits, sizeof digits, "%y%m%d%H%M%S", std::gmtime(&t));
+    std::strftime(digits, sizeof digits, "%y%m%d%H%M%S", std::localtime(&t));
     Bytes report{0xFC};
     for (int i = 0; i < 12; i += 2)
         report.push_back(static_cast<std::uint8_t>(std::stoi(std::string(digits + i, 2), nullptr, 16)));
     return report;
 }
 
-TEST_F(IkbdTest, TheClockCommandReportsTheHostsUtcTimeInBcd)
+TEST_F(IkbdTest, AtPowerOnTheClockTakesTheHostsLocalTime)
 {
     const std::time_t before = std::time(nullptr);
+    ikbd_set_clock_from_host();
     send({0x1C});
     const Bytes report = drain();
     const std::time_t after = std::time(nullptr);
     EXPECT_TRUE(report == clock_report_at(before) || report == clock_report_at(after))
-        << "the report matches the clock when it was asked";
-    EXPECT_EQ(clock_report_at(1774620309), (Bytes{0xFC, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09}))
-        << "the test's own spelling of 14:05:09 on 2026-03-27";
+        << "the report matches the clock when it was set";
 }
+
+struct ClockCase {
+    const char* behaviour;
+    Bytes set;
+    std::int64_t cycles;
+    Bytes reported;
+};
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.behaviour; }
+const ClockCase clock_cases[] = {
+    {"a second less a cycle leaves the time", {0x26, 0x03, 0x27, 0x14, 0x05, 0x09}, g_cpu_clock_hz - 1,
+     {0x26, 0x03, 0x27, 0x14, 0x05, 0x09}},
+    {"a second of cycles is one second on", {0x26, 0x03, 0x27, 0x14, 0x05, 0x09}, g_cpu_clock_hz,
+     {0x26, 0x03, 0x27, 0x14, 0x05, 0x10}},
+    {"the last second of a year carries into the next", {0x99, 0x12, 0x31, 0x23, 0x59, 0x59}, g_cpu_clock_hz,
+     {0x00, 0x01, 0x01, 0x00, 0x00, 0x00}},
+    {"a leap year's February has 29 days", {0x24, 0x02, 0x28, 0x23, 0x59, 0x59}, g_cpu_clock_hz,
+     {0x24, 0x02, 0x29, 0x00, 0x00, 0x00}},
+    {"another year's has 28", {0x23, 0x02, 0x28, 0x23, 0x59, 0x59}, g_cpu_clock_hz,
+     {0x23, 0x03, 0x01, 0x00, 0x00, 0x00}},
+    {"April ends after its 30th", {0x26, 0x04, 0x30, 0x23, 0x59, 0x59}, g_cpu_clock_hz,
+     {0x26, 0x05, 0x01, 0x00, 0x00, 0x00}},
+    {"an hour of keyboard ticks is an hour on", {0x26, 0x03, 0x27, 0x14, 0x05, 0x09}, 3600 * g_cpu_clock_hz,
+     {0x26, 0x03, 0x27, 0x15, 0x05, 0x09}},
+};
+
+using Clock = IkbdCases<ClockCase>;
+TEST_P(Clock, RunsOnFromTheTimeSetThroughTheAcia)
+{
+    const ClockCase& c = GetParam();
+    Bytes command{0x1B};
+    command.insert(command.end(), c.set.begin(), c.set.end());
+    send(command);
+    for (std::int64_t left = c.cycles; left > 0; left -= 10016)
+        ikbd_run_clock(static_cast<std::int32_t>(std::min<std::int64_t>(left, 10016)));
+    send({0x1C});
+    Bytes expected{0xFC};
+    expected.insert(expected.end(), c.reported.begin(), c.reported.end());
+    EXPECT_EQ(drain(), expected);
+}
+INSTANTIATE_TEST_SUITE_P(Ikbd, Clock, ::testing::ValuesIn(clock_cases), BehaviourName{});
 
 struct ChunkCase {
     const char* behaviour;
@@ -305,16 +365,21 @@ TEST_P(Chunk, KeepsTheModesAndItsLoadEmptiesTheQueue)
         *w = value++;
     g_ikbd_max_x = c.stored_max_x;
     g_ikbd_max_y = c.stored_max_y;
+    ikbd_run_clock(10000);
     std::vector<std::uint8_t> payload;
     SnapshotFile out;
     out.out = &payload;
     ASSERT_TRUE(ikbd_save_chunk(out));
-    ASSERT_EQ(payload.size(), 72u);
-    EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 12), (Bytes{1, 0, 0, 0, 100, 0, 0, 0, 101, 0, 0, 0}))
+    ASSERT_EQ(payload.size(), 100u);
+    EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 12), (Bytes{2, 0, 0, 0, 100, 0, 0, 0, 101, 0, 0, 0}))
         << "the version, then the mode words as little-endian ints in their order";
+    EXPECT_EQ(Bytes(payload.begin() + 72, payload.end()),
+              (Bytes{0x26, 0, 0, 0, 0x03, 0, 0, 0, 0x27, 0, 0, 0, 0x14, 0, 0, 0, 0x05, 0, 0, 0, 0x09, 0, 0, 0,
+                     0x10, 0x27, 0, 0}))
+        << "then the clock's six BCD bytes and the cycles of its second gone by";
 
     ikbd_reset();
-    send({0x1C});
+    send({0x1B, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x1C});
     SnapshotFile in;
     in.data = payload.data();
     in.end = payload.size();
@@ -328,7 +393,27 @@ TEST_P(Chunk, KeepsTheModesAndItsLoadEmptiesTheQueue)
     EXPECT_EQ(g_ikbd_mouse_x, 113);
     EXPECT_EQ(g_ikbd_max_x, c.max_x);
     EXPECT_EQ(g_ikbd_max_y, c.max_y);
+    send({0x1C});
+    EXPECT_EQ(drain(), (Bytes{0xFC, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09}));
+    EXPECT_EQ(g_ikbd_clock_cycles, 10000);
 }
 INSTANTIATE_TEST_SUITE_P(Ikbd, Chunk, ::testing::ValuesIn(chunk_cases), BehaviourName{});
+
+// A chunk of version 1, which has no clock: the modes come back and the
+// clock runs on as it was.
+TEST_F(IkbdTest, AChunkWithoutTheClockLeavesTheClockRunning)
+{
+    Bytes payload(72, 0);
+    payload[0] = 1;
+    payload[4 * 3] = 1; // the mouse on
+    SnapshotFile in;
+    in.data = payload.data();
+    in.end = payload.size();
+    ASSERT_TRUE(ikbd_load_chunk(in));
+    EXPECT_EQ(in.pos, in.end);
+    EXPECT_EQ(g_ikbd_mouse_enabled, 1);
+    send({0x1C});
+    EXPECT_EQ(drain(), (Bytes{0xFC, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09}));
+}
 
 } // namespace

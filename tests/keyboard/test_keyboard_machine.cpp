@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,18 @@ protected:
         std::string errors;
         Bytes ram; // in the 68000's byte order; empty when none was written
     };
+
+    // A floppy made with mtools whose AUTO folder holds the program, as
+    // "--disk-a '...'".
+    std::string auto_floppy(const std::string& program, const char* prg) const
+    {
+        const std::string disk = path(program + ".st");
+        for (const std::string& c : {"mformat -C -i '" + disk + "' -f 720 ::", "mmd -i '" + disk + "' ::AUTO",
+                                     "mcopy -i '" + disk + "' '" + prg + "' ::AUTO/" + program + ".PRG"})
+            if (std::system(c.c_str()) != 0)
+                ADD_FAILURE() << c;
+        return " --disk-a '" + disk + "'";
+    }
 
     // korvo_headless with these arguments; the RAM after the last frame.
     Run run(const std::string& arguments) const
@@ -250,11 +263,7 @@ namespace {
 TEST_F(KeyboardMachine, AProgramOnAFloppyReadsTheTypedKeysThroughCconin)
 {
     KORVO_NEEDS_ETOS();
-    const std::string disk = path("conin.st");
-    const std::string prg = std::string("'") + KORVO_CONIN_PRG + "'";
-    for (const std::string& c : {"mformat -C -i '" + disk + "' -f 720 ::", "mmd -i '" + disk + "' ::AUTO",
-                                 "mcopy -i '" + disk + "' " + prg + " ::AUTO/CONIN.PRG"})
-        ASSERT_EQ(std::system(c.c_str()), 0) << c;
+    const std::string disk = auto_floppy("CONIN", KORVO_CONIN_PRG);
     std::string script;
     int frame = 500;
     for (const char* key : {"K", "O", "R", "V", "O"}) {
@@ -262,11 +271,69 @@ TEST_F(KeyboardMachine, AProgramOnAFloppyReadsTheTypedKeysThroughCconin)
         script += std::to_string(frame + 4) + " key up " + key + "\n";
         frame += 12;
     }
-    const Run r = run(etos() + " --disk-a '" + disk + "' --frames 1200 --input '" + file("keys.txt", script) + "'");
+    const Run r = run(etos() + disk + " --frames 1200 --input '" + file("keys.txt", script) + "'");
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_FALSE(r.ram.empty());
     EXPECT_EQ(long_at(r.ram, 0x3F8), 5u) << "five characters read";
     EXPECT_EQ(std::string(r.ram.begin() + 0x3F0, r.ram.begin() + 0x3F5), "korvo");
+}
+
+// With nothing plugged into the MIDI port, its ACIA takes every byte sent
+// at once and never has one to give.
+TEST_F(KeyboardMachine, AProgramSendsToTheEmptyMidiPortAndFindsNothingWaiting)
+{
+    KORVO_NEEDS_ETOS();
+    const Run r = run(etos() + auto_floppy("MIDI", KORVO_MIDI_PRG) + " --frames 1000");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_FALSE(r.ram.empty());
+    EXPECT_EQ(long_at(r.ram, 0x3F4), 100u) << "Bconout(3, 'A') returned a hundred times";
+    EXPECT_EQ(long_at(r.ram, 0x3F0), 0u) << "Bconstat(3): no byte waits";
+}
+
+// The host's local date as the six BCD bytes' first three, and as mtools
+// lists a file's date.
+struct HostDate {
+    std::uint8_t bcd[3];
+    std::string listed;
+};
+
+HostDate host_date_now()
+{
+    const std::time_t now = std::time(nullptr);
+    const std::tm t = *std::localtime(&now);
+    auto bcd = [](int v) { return static_cast<std::uint8_t>((v / 10 % 10) << 4 | v % 10); };
+    char listed[16];
+    std::snprintf(listed, sizeof listed, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return {{bcd(t.tm_year % 100), bcd(t.tm_mon + 1), bcd(t.tm_mday)}, listed};
+}
+
+// The keyboard processor's clock runs from the host's local time: TOS
+// dates the files it writes by it, a program reads it through the ACIA,
+// and a time set through the ACIA runs on over midnight into a new year.
+TEST_F(KeyboardMachine, TheClockStartsAtTheHostsDateAndRunsOnFromATimeSetThroughTheAcia)
+{
+    KORVO_NEEDS_ETOS();
+    const HostDate before = host_date_now();
+    const std::string disk = auto_floppy("CLOCK", KORVO_CLOCK_PRG);
+    const Run r = run(etos() + disk + " --frames 1400");
+    const HostDate after = host_date_now();
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_FALSE(r.ram.empty());
+    ASSERT_EQ(word_at(r.ram, 0x3FC), 0x4B4Bu) << "both answers came and the file was written";
+    EXPECT_EQ(word_at(r.ram, 0x3FE), 0u) << "Fclose";
+
+    const Bytes date(r.ram.begin() + 0x3F0, r.ram.begin() + 0x3F3);
+    EXPECT_TRUE(date == Bytes(before.bcd, before.bcd + 3) || date == Bytes(after.bcd, after.bcd + 3))
+        << "the clock's date is the host's";
+    const Bytes ran_on(r.ram.begin() + 0x3F6, r.ram.begin() + 0x3FC);
+    EXPECT_EQ(ran_on, (Bytes{0x00, 0x01, 0x01, 0x00, 0x00, 0x01})) << "3.5 s after 1999-12-31 23:59:58";
+
+    const std::string image = path("CLOCK.st");
+    const std::string listing = "mdir -i '" + image + "' ::CLOCK.TXT >" + path("listing.txt");
+    ASSERT_EQ(std::system(listing.c_str()), 0) << listing;
+    const std::string listed = read("listing.txt");
+    EXPECT_TRUE(listed.find(before.listed) != std::string::npos || listed.find(after.listed) != std::string::npos)
+        << listed;
 }
 
 } // namespace

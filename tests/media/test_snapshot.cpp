@@ -109,8 +109,9 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
     for (const Chunk& c : chunks_of(file)) {
         tags.push_back(c.tag);
         total += 8 + c.length;
-        EXPECT_EQ(le32(file, c.at + 8), c.tag == "68K!" || c.tag == "MAIN" || c.tag == "SHFT" || c.tag == "FDC!" ? 2u : 1u)
-            << c.tag << ": its version";
+        const bool second = c.tag == "68K!" || c.tag == "MAIN" || c.tag == "SHFT" || c.tag == "FDC!" ||
+                            c.tag == "KEYB" || c.tag == "BLT!";
+        EXPECT_EQ(le32(file, c.at + 8), second ? 2u : 1u) << c.tag << ": its version";
     }
     EXPECT_EQ(total, file.size());
     const std::vector<std::string> order = {"MAIN", "SHOT", "68K!", "MFP!", "IT! ", "FDC!", "SND!", "RAM!", "BLT!", "DAC!"};
@@ -123,7 +124,11 @@ TEST_F(Snapshot, TheChunksComeInTheirOrderEachWithItsPayloadsLength)
         if (c.tag == "IT! ") {
             EXPECT_EQ(c.length, 9u * 4) << "nine ints";
         } else if (c.tag == "BLT!") {
-            EXPECT_EQ(c.length, 4u + 256) << "the version and the register page";
+            EXPECT_EQ(c.length, 4u + 256 + 4) << "the version, the register page and the source buffer";
+        } else if (c.tag == "KEYB") {
+            EXPECT_EQ(c.length, 4u + 17 * 4 + 7 * 4) << "the version, the modes and the clock";
+        } else if (c.tag == "SND!") {
+            EXPECT_EQ(c.length, 4u + 4 + 14 + 16 + 4 + 4) << "the versions, the chip and what the 68000 reads";
         } else if (c.tag == "DAC!") {
             EXPECT_EQ(c.length, 292u) << "the version, the register page and eight ints";
         }
@@ -139,25 +144,6 @@ TEST_F(Snapshot, ALoadedMachineGoesOnAsTheSavedOneDid)
     ASSERT_TRUE(snapshot_transfer(p.c_str(), true));
     run_.frames(20);
     EXPECT_EQ(state(), continued);
-}
-
-TEST_F(Snapshot, AnEmptyFileLoadsAndChangesNothing)
-{
-    const Bytes before = state();
-    write_file(path("empty.snap"), {});
-    EXPECT_TRUE(snapshot_transfer(path("empty.snap").c_str(), true));
-    EXPECT_EQ(state(), before);
-}
-
-TEST_F(Snapshot, AChunkOfAnUnknownKindIsPassedOver)
-{
-    Bytes file = state();
-    const Bytes stranger = {'Z', 'Z', 'Z', '!', 3, 0, 0, 0, 7, 7, 7};
-    file.insert(file.begin(), stranger.begin(), stranger.end());
-    write_file(path("stranger.snap"), file);
-    g_breakpoint_count = 0;
-    run_.frames(3);
-    EXPECT_TRUE(snapshot_transfer(path("stranger.snap").c_str(), true));
 }
 
 TEST_F(Snapshot, AMachineInUserModeComesBackInUserMode)
@@ -310,6 +296,19 @@ TEST_F(Snapshot, AFileThatCannotBeLoadedLeavesTheMachineAsItWas)
         put_le32(b, chunk(tag).at + 8 + field, value);
         return b;
     };
+    cases.push_back({"an empty file", {}});
+    const Bytes stranger = {'Z', 'Z', 'Z', '!', 3, 0, 0, 0, 7, 7, 7};
+    cases.push_back({"a file of a chunk of an unknown kind alone", stranger});
+    Bytes with_stranger = good;
+    with_stranger.insert(with_stranger.begin(), stranger.begin(), stranger.end());
+    cases.push_back({"a whole machine and a chunk of an unknown kind", with_stranger});
+    for (const char* missing : {"MAIN", "RAM!", "DAC!"}) {
+        const Chunk c = chunk(missing);
+        Bytes without = good;
+        without.erase(without.begin() + static_cast<std::ptrdiff_t>(c.at),
+                      without.begin() + static_cast<std::ptrdiff_t>(c.at + 8 + c.length));
+        cases.push_back({std::string("a machine without its ") + missing, without});
+    }
     cases.push_back({"a MAIN of a version to come", patched("MAIN", 0, 3)});
     cases.push_back({"an odometer outside the frame", patched("68K!", 4 * 27, 200000)});
     cases.push_back({"a breakpoint count above 256", patched("68K!", 4 * 29, 300)});

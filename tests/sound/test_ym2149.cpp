@@ -316,12 +316,15 @@ TEST_F(Chip, ASnapshotBringsTheRegistersBackAndRestartsTheEnvelope)
     const Writes setup = {{0, 0, 0x34}, {0, 1, 0x02}, {0, 6, 0x11}, {0, 7, 0x38}, {0, 8, 0x10},
                           {0, 9, 0x0C}, {0, 11, 0x20}, {0, 12, 0x01}, {0, 13, 0x0E}};
     frame(setup);
-    frame();
+    // What the 68000 reads back: the noise period written again with bits
+    // the chip drops, port A's drive selection, register 14 selected.
+    frame({{0, 6, 0xF1}, {0, 14, 0x25}});
     std::vector<std::uint8_t> saved;
     SnapshotFile out;
     out.out = &saved;
     ASSERT_TRUE(ym_save_state(out));
-    ASSERT_EQ(saved.size(), 4u + 14u) << "a version and fourteen registers";
+    ASSERT_EQ(saved.size(), 4u + 14u + 16u + 4u + 4u)
+        << "a version, fourteen registers, the sixteen as written, the selection and the waiting reset";
     bool shape_written = true;
     std::uint8_t regs[14];
     ym_read_registers(regs, &shape_written);
@@ -339,7 +342,9 @@ TEST_F(Chip, ASnapshotBringsTheRegistersBackAndRestartsTheEnvelope)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         g_ym = Ym2149(8021248, 4, 44100);
-        frame({{0, 7, 0x3F}, {0, 8, 3}, {0, 11, 0x10}, {0, 13, 8}}); // an envelope on its way
+        g_psg_regs = {};
+        frame({{0, 7, 0x3F}, {0, 8, 3}, {0, 11, 0x10}, {0, 13, 8}, {0, 14, 0x07}}); // an envelope on its way
+        ym_request_reset(); // the start-up's reset, before the load
         ym_read_registers(regs);
         SnapshotFile in;
         in.data = saved.data();
@@ -349,6 +354,11 @@ TEST_F(Chip, ASnapshotBringsTheRegistersBackAndRestartsTheEnvelope)
         EXPECT_EQ(shape_written, c.loads);
         EXPECT_EQ(regs[7], c.loads ? 0x38 : 0x3F);
         EXPECT_EQ(regs[8], c.loads ? 0x10 : 3);
+        EXPECT_EQ(g_psg_regs[7], c.loads ? 0x38 : 0x3F) << "what the 68000 reads";
+        EXPECT_EQ(g_psg_regs[6], c.loads ? 0xF1 : 0) << "as written";
+        EXPECT_EQ(g_psg_regs[14], c.loads ? 0x25 : 0x07) << "port A";
+        EXPECT_EQ(g_psg_selected, 14);
+        EXPECT_EQ(g_ym.reset_requested, c.loads ? 0 : 1) << "the saved chip had no reset waiting";
         if (c.loads) {
             // The chip plays as a fresh one does after the same writes at the
             // frame's start, its envelope from its first step.
@@ -357,6 +367,25 @@ TEST_F(Chip, ASnapshotBringsTheRegistersBackAndRestartsTheEnvelope)
             EXPECT_EQ(loaded, frame(setup));
         }
     }
+}
+
+// A state of version 1 holds only the chip's fourteen registers: the
+// 68000 then reads those back, and the ports and the selection stay.
+TEST_F(Chip, AnOlderSnapshotGivesThe68000TheChipsRegisters)
+{
+    std::vector<std::uint8_t> v1 = {1, 0, 0, 0};
+    for (int r = 0; r < 14; ++r)
+        v1.push_back(static_cast<std::uint8_t>(r == 7 ? 0xC0 : r));
+    frame({{0, 14, 0x25}, {0, 7, 0x3F}});
+    SnapshotFile in;
+    in.data = v1.data();
+    in.end = v1.size();
+    ASSERT_TRUE(ym_load_state(in));
+    EXPECT_EQ(in.pos, in.end);
+    EXPECT_EQ(g_psg_regs[7], 0xC0);
+    EXPECT_EQ(g_psg_regs[13], 13);
+    EXPECT_EQ(g_psg_regs[14], 0x25);
+    EXPECT_EQ(g_psg_selected, 7);
 }
 
 } // namespace

@@ -18,14 +18,16 @@ namespace {
 
 constexpr std::uint32_t k_buffer = 0x10000, k_buffer_bytes = 2000;
 
-// The blitter's registers written as words, then BUSY.
+// The blitter's registers written as words (the end masks letting every
+// bit through), then BUSY.
 Writes blit_writes(std::uint32_t source, std::uint32_t destination, std::uint16_t words, std::uint16_t lines,
                    std::uint8_t op)
 {
     Writes w;
     const std::uint16_t regs[][2] = {
         {0x20, 2}, {0x22, 2}, {0x24, static_cast<std::uint16_t>(source >> 16)}, {0x26, static_cast<std::uint16_t>(source)},
-        {0x2E, 2}, {0x30, 2}, {0x32, static_cast<std::uint16_t>(destination >> 16)},
+        {0x28, 0xFFFF}, {0x2A, 0xFFFF}, {0x2C, 0xFFFF}, {0x2E, 2}, {0x30, 2},
+        {0x32, static_cast<std::uint16_t>(destination >> 16)},
         {0x34, static_cast<std::uint16_t>(destination)}, {0x36, words}, {0x38, lines}, {0x3A, op},
     };
     for (const auto& r : regs)
@@ -141,7 +143,7 @@ TEST_F(SteSnapshot, ABlitterChunkWithBusySetStartsNothingUntilTheNextRegisterWri
     ASSERT_TRUE(machine_.command_done());
     for (std::uint32_t a = 0x60000; a < 0x60010; a += 2)
         EXPECT_EQ(RomRun::word(a), 0xFFFF) << std::hex << a;
-    EXPECT_EQ(g_blitter_regs[0x3C], 0) << "the write ran the transfer";
+    EXPECT_EQ(g_blitter_regs[0x3C], 1) << "the write ran the transfer: BUSY clear, the line number one line on";
 }
 
 } // namespace

@@ -191,11 +191,19 @@ TEST_F(Shifter, TheVideoCounterWalksTheFetchWindowsOfTheFrame)
 
 TEST_F(Shifter, TheCounterBytesAsThe68000ReadsThem)
 {
+    // The bytes that one access reads at once (a MOVEP.L over $FF8205-
+    // $FF8209 reads them at one cycle) spell one counter value, also next
+    // to a carry into the middle byte.
+    for (const std::uint32_t base : {0x0780F8u, 0x071DFCu, 0x07FFFEu}) {
+        SCOPED_TRACE(base);
+        g_video_frame_base = base;
+        const std::uint32_t bytes = shifter_read_counter(0xFF8205, nullptr, 0) << 16 |
+                                    shifter_read_counter(0xFF8207, nullptr, 0) << 8 |
+                                    shifter_read_counter(0xFF8209, nullptr, 0);
+        EXPECT_EQ(bytes, base);
+    }
+    EXPECT_EQ(shifter_read_counter(0xFF8208, nullptr, 0), 0xFFFEu) << "a word read puts $FF above";
     g_video_frame_base = 0x0780F8;
-    EXPECT_EQ(shifter_read_counter(0xFF8205, nullptr, 0), 0x07u);
-    EXPECT_EQ(shifter_read_counter(0xFF8207, nullptr, 0), 0x81u) << "the middle byte of the counter plus 10";
-    EXPECT_EQ(shifter_read_counter(0xFF8209, nullptr, 0), 0xF8u);
-    EXPECT_EQ(shifter_read_counter(0xFF8208, nullptr, 0), 0xFFF8u) << "a word read puts $FF above";
 
     // Past 158,700 the walk reaches line 310, where the counter reloads from
     // the base register.

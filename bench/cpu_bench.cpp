@@ -107,7 +107,7 @@ void count_and_run(std::uint32_t opcode)
     g_counted[opcode](opcode);
 }
 
-double instructions_per_cycle(const Workload& w, int frames)
+[[gnu::noinline]] double instructions_per_cycle(const Workload& w, int frames)
 {
     std::memcpy(g_counted, g_cpu_dispatch_table, sizeof g_counted);
     std::fill(std::begin(g_cpu_dispatch_table), std::end(g_cpu_dispatch_table), &count_and_run);
@@ -124,7 +124,8 @@ double instructions_per_cycle(const Workload& w, int frames)
 }
 
 // One timed run: frames until the time is up; emulated cycles per second.
-double timed_run(const Workload& w, double seconds, CpuExitCode& exit)
+// Kept out of line so that a profiler can collect the timed runs alone.
+[[gnu::noinline]] double timed_run(const Workload& w, double seconds, CpuExitCode& exit)
 {
     using Clock = std::chrono::steady_clock;
     if (!start(w)) {

@@ -70,7 +70,7 @@ inline void begin_access(std::uint32_t address)
 {
     g_cpu_core.access_address = address;
     if (S != size_byte && (address & 1))
-        bus_raise_address_error();
+        bus_raise_address_error(0);
 }
 
 // A byte or word read through a list: the first region holding the address.
@@ -167,7 +167,11 @@ void write_long_walk(const MemoryRegion* region, std::uint32_t address, std::uin
 
 } // namespace
 
-void bus_raise_address_error() { cpu_raise_bus_fault(3); }
+void bus_raise_address_error(BusPending pending)
+{
+    cpu_charge(pending);
+    cpu_raise_bus_fault(3);
+}
 
 BusWriteStretch g_bus_write_stretch[2];
 
@@ -248,15 +252,19 @@ std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address
 }
 
 template <int Bytes>
-std::uint32_t bus_read_listed(std::uint32_t address)
+std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending)
 {
     const MemoryMap& map = g_cpu_context.current_map;
+    cpu_charge(pending);
+    std::uint32_t value;
     if constexpr (Bytes == 1)
-        return read_from<size_byte>(map.read_byte, address);
+        value = read_from<size_byte>(map.read_byte, address);
     else if constexpr (Bytes == 2)
-        return read_from<size_word>(map.read_word, address);
+        value = read_from<size_word>(map.read_word, address);
     else
-        return bus_read_long_from(map.read_word, address);
+        value = bus_read_long_from(map.read_word, address);
+    cpu_charge(-pending);
+    return value;
 }
 
 template <int Bytes>
@@ -272,7 +280,7 @@ void bus_write_listed(std::uint32_t address, std::uint32_t value)
 }
 
 template <int Bytes>
-void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
+void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending)
 {
     const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
@@ -284,15 +292,17 @@ void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
         bus_detail::store<Bytes>(bus_detail::plain<Bytes>(region, a), value);
         return;
     }
+    cpu_charge(pending);
     bus_write_listed<Bytes>(address, value);
+    cpu_charge(-pending);
 }
 
-template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t);
-template void bus_write_outside_stretch<2>(std::uint32_t, std::uint32_t);
-template void bus_write_outside_stretch<4>(std::uint32_t, std::uint32_t);
-template std::uint32_t bus_read_listed<1>(std::uint32_t);
-template std::uint32_t bus_read_listed<2>(std::uint32_t);
-template std::uint32_t bus_read_listed<4>(std::uint32_t);
+template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t, BusPending);
+template void bus_write_outside_stretch<2>(std::uint32_t, std::uint32_t, BusPending);
+template void bus_write_outside_stretch<4>(std::uint32_t, std::uint32_t, BusPending);
+template std::uint32_t bus_read_listed<1>(std::uint32_t, BusPending);
+template std::uint32_t bus_read_listed<2>(std::uint32_t, BusPending);
+template std::uint32_t bus_read_listed<4>(std::uint32_t, BusPending);
 template void bus_write_listed<1>(std::uint32_t, std::uint32_t);
 template void bus_write_listed<2>(std::uint32_t, std::uint32_t);
 template void bus_write_listed<4>(std::uint32_t, std::uint32_t);

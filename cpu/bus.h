@@ -25,14 +25,22 @@
 
 #include "cpu/cpu.h"
 
+// Cycles that the calling routine charges before this access but takes
+// from the budget only later, with the rest of its time: the plain-memory
+// paths below never look at them, and every path that may reach a device or
+// fault charges them first, so that a handler sees the access at the cycle
+// the 68000 makes it and a fault keeps what was charged before it. A path
+// that returns takes them back again for the routine's own charge.
+using BusPending = std::int32_t;
+
 // The walks of bus.cpp through the whole list, by access size in bytes.
 template <int Bytes>
-std::uint32_t bus_read_listed(std::uint32_t address);
+std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending);
 template <int Bytes>
 void bus_write_listed(std::uint32_t address, std::uint32_t value);
 
 // The word or long at an odd address: the address error.
-[[noreturn]] void bus_raise_address_error();
+[[noreturn]] void bus_raise_address_error(BusPending pending);
 
 // A stretch of one plain region in which every write of a size is one that
 // write() below serves inline (the region the first that holds the address
@@ -67,7 +75,7 @@ void bus_find_write_stretch(BusWriteStretch& stretch, const MemoryRegion* list, 
 // stretch worked out again if it is not known, the write served inline if
 // one plain region alone takes it, walked through the list if not.
 template <int Bytes>
-void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value);
+void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending);
 
 namespace bus_detail {
 
@@ -114,25 +122,25 @@ inline void store(std::uint8_t* p, std::uint32_t value)
 }
 
 template <int Bytes>
-[[gnu::always_inline]] inline std::uint32_t read(std::uint32_t address)
+[[gnu::always_inline]] inline std::uint32_t read(std::uint32_t address, BusPending pending = 0)
 {
     g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
-        bus_raise_address_error();
+        bus_raise_address_error(pending);
     const MemoryMap& map = g_cpu_context.current_map;
     const MemoryRegion* const head = Bytes == 1 ? map.read_byte : map.read_word;
     const std::uint32_t a = address & 0xFFFFFF;
     if (holds(head, a) && (Bytes != 4 || a + 2 <= head->high) && !head->handler.read) [[likely]]
         return load<Bytes>(plain<Bytes>(head, a));
-    return bus_read_listed<Bytes>(address);
+    return bus_read_listed<Bytes>(address, pending);
 }
 
 template <int Bytes>
-[[gnu::always_inline]] inline void write(std::uint32_t address, std::uint32_t value)
+[[gnu::always_inline]] inline void write(std::uint32_t address, std::uint32_t value, BusPending pending = 0)
 {
     g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
-        bus_raise_address_error();
+        bus_raise_address_error(pending);
     const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
     const MemoryRegion* const list = Bytes == 1 ? map.write_byte : map.write_word;
@@ -142,7 +150,34 @@ template <int Bytes>
         store<Bytes>(reinterpret_cast<std::uint8_t*>(stretch.host + (Bytes == 1 ? offset ^ 1 : offset)), value);
         return;
     }
-    bus_write_outside_stretch<Bytes>(address, value);
+    bus_write_outside_stretch<Bytes>(address, value, pending);
+}
+
+// MOVEM's run of Bytes bytes of words or longs (Unit bytes each) from even
+// `address` on, as plain memory that the accesses one by one would reach
+// without a device or a fault: the host address of its first byte, or null
+// when they might not. Reads: the whole run inside the plain region at the
+// head of the read list; writes: the whole run inside the write stretch.
+template <bool Write, int Unit>
+[[gnu::always_inline]] inline std::uint8_t* plain_run(std::uint32_t address, std::uint32_t bytes)
+{
+    const MemoryMap& map = g_cpu_context.current_map;
+    const std::uint32_t a = address & 0xFFFFFF;
+    const std::uint32_t last = a + bytes - Unit; // the last unit's address
+    if (address & 1)
+        return nullptr;
+    if constexpr (Write) {
+        const BusWriteStretch& stretch = g_bus_write_stretch[1];
+        const std::uint32_t span = Unit == 4 ? stretch.long_span : stretch.span;
+        if (stretch.list != map.write_word || a - stretch.low > span || last - stretch.low > span)
+            return nullptr;
+        return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
+    } else {
+        const MemoryRegion* const head = map.read_word;
+        if (head->handler.read || !holds(head, a) || last + Unit - 2 > head->high)
+            return nullptr;
+        return plain<2>(head, a);
+    }
 }
 
 } // namespace bus_detail

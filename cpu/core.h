@@ -36,7 +36,9 @@
 // helpers below, so its representation can change without touching them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "cpu/bus.h"
@@ -52,14 +54,18 @@ using CpuRoutine = void (*)(std::uint32_t opcode);
 // up so that the operand's sign bit is bit 31 (N is that bit) and, apart,
 // the same word again for Z (Z is set while it is 0). Two words, because
 // MOVE to CCR can set N and Z together. V and C are 0 or 1.
+//
+// N's and Z's words lie apart, V and C between them: a routine that sets
+// both from one result then stores the word twice, which the compiler
+// would otherwise pack into a vector first.
 struct CpuRunState {
     const std::uint16_t* position; // the next instruction word, in host memory
     std::uintptr_t fetch_offset;   // host address minus 68000 address (modular)
     std::int32_t remaining;        // cycles left in the slice; may go negative
     std::uint32_t n_word;          // N: bit 31
-    std::uint32_t z_word;          // Z: the word is 0
     std::uint8_t v, c;             // V and C, 0 or 1
     bool in_callback;              // a device handler is running inside an access
+    std::uint32_t z_word;          // Z: the word is 0
 };
 
 extern CpuRunState g_cpu_run;
@@ -131,6 +137,23 @@ constexpr CpuSize cpu_size_field(unsigned opcode)
     return field == 0 ? size_byte : field == 1 ? size_word : size_long;
 }
 
+// A byte or word written into the low part of a register, the rest of it
+// kept: on a little-endian host one narrow store into the register's first
+// bytes rather than a read, a merge and a write of all 32 bits.
+template <CpuSize S>
+[[gnu::always_inline]] inline void cpu_write_low(std::uint32_t& reg, std::uint32_t value)
+{
+    if constexpr (S == size_long) {
+        reg = value;
+    } else if constexpr (std::endian::native == std::endian::little) {
+        using Part = std::conditional_t<S == size_byte, std::uint8_t, std::uint16_t>;
+        const auto part = static_cast<Part>(value);
+        std::memcpy(&reg, &part, sizeof part);
+    } else {
+        reg = (reg & ~cpu_size_mask<S>) | (value & cpu_size_mask<S>);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The instruction stream: extension words come straight from the fetch
 // region at the position, which steps past each. They never fault.
@@ -163,27 +186,22 @@ inline std::uint32_t cpu_index_displacement()
 
 // ---------------------------------------------------------------------------
 // Data accesses by size, through the bus routines of the current map.
+//
+// `pending`: cycles the routine charges before this access but takes from
+// the budget later, together with the rest of its time (BusPending): a
+// routine that charges between its accesses makes one charge at its end,
+// and a device still sees each access at its own cycle.
 
 template <CpuSize S>
-[[gnu::always_inline]] inline std::uint32_t cpu_read(std::uint32_t address)
+[[gnu::always_inline]] inline std::uint32_t cpu_read(std::uint32_t address, BusPending pending = 0)
 {
-    if constexpr (S == size_byte)
-        return bus_read_byte(address);
-    else if constexpr (S == size_word)
-        return bus_read_word(address);
-    else
-        return bus_read_long(address);
+    return bus_detail::read<S>(address, pending);
 }
 
 template <CpuSize S>
-[[gnu::always_inline]] inline void cpu_write(std::uint32_t address, std::uint32_t value)
+[[gnu::always_inline]] inline void cpu_write(std::uint32_t address, std::uint32_t value, BusPending pending = 0)
 {
-    if constexpr (S == size_byte)
-        bus_write_byte(address, value);
-    else if constexpr (S == size_word)
-        bus_write_word(address, value);
-    else
-        bus_write_long(address, value);
+    bus_detail::write<S>(address, value, pending);
 }
 
 // ---------------------------------------------------------------------------
@@ -238,7 +256,7 @@ public:
     // The effective address of a memory form.
     std::uint32_t address() const { return ea_; }
 
-    [[gnu::always_inline]] std::uint32_t read() const
+    [[gnu::always_inline]] std::uint32_t read(BusPending pending = 0) const
     {
         if constexpr (M == CpuEa::dn)
             return g_cpu_context.d[reg_] & cpu_size_mask<S>;
@@ -247,20 +265,19 @@ public:
         else if constexpr (M == CpuEa::imm)
             return ea_;
         else
-            return cpu_read<S>(ea_);
+            return cpu_read<S>(ea_, pending);
     }
 
-    [[gnu::always_inline]] void write(std::uint32_t value) const
+    [[gnu::always_inline]] void write(std::uint32_t value, BusPending pending = 0) const
     {
         static_assert(M != CpuEa::imm && M != CpuEa::pc_disp && M != CpuEa::pc_index,
                       "this addressing form cannot be written");
         if constexpr (M == CpuEa::dn) {
-            std::uint32_t& d = g_cpu_context.d[reg_];
-            d = (d & ~cpu_size_mask<S>) | (value & cpu_size_mask<S>);
+            cpu_write_low<S>(g_cpu_context.d[reg_], value);
         } else if constexpr (M == CpuEa::an) {
             g_cpu_context.a[reg_] = value;
         } else {
-            cpu_write<S>(ea_, value);
+            cpu_write<S>(ea_, value, pending);
         }
     }
 

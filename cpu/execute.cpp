@@ -69,10 +69,15 @@ inline std::uint32_t two_words(const std::uint16_t* p)
 // fetching at their position takes the opcode and the word after it from
 // the latch, so a one-word instruction that overwrites its successor does
 // not see the change.
+//
+// io_touched is clear here without a store of its own: every routine clears
+// it at its end (cpu_finish), and every other way into the next instruction
+// (a slice's first, after a fault, after the end-of-slice checks or a
+// write of SR) clears it first, as an exception's frame may have reached a
+// device. A slice that ends there leaves it as it was.
 inline void run_instruction()
 {
     CpuCoreState& core = g_cpu_core;
-    core.io_touched = 0;
     const std::uint16_t* p = g_cpu_run.position;
     const std::uint32_t fetched = p == core.prefetch_addr ? core.prefetch_words : two_words(p);
     core.fetched_words = fetched;
@@ -149,7 +154,21 @@ bool end_of_slice()
             g_cpu_run.remaining = 0;
         return false;
     }
-    return g_cpu_run.remaining > 0;
+    if (g_cpu_run.remaining <= 0)
+        return false;
+    core.io_touched = 0;
+    return true;
+}
+
+// The instructions of the slice and the checks between their runs, until
+// the budget is used. Kept apart from cpu_execute, whose handlers of faults
+// and exits would otherwise weigh on every instruction.
+[[gnu::noinline]] void run_slice()
+{
+    do {
+        while (g_cpu_run.remaining > 0)
+            run_instruction();
+    } while (end_of_slice());
 }
 
 void begin_slice(std::int32_t budget)
@@ -323,7 +342,10 @@ void cpu_instruction_end_sr_changed()
     if (g_cpu_run.remaining <= 0)
         return; // the trace decision taken before this instruction stands
     check_interrupts();
-    if (arm_trace())
+    const bool traced = arm_trace();
+    if (g_cpu_run.remaining > 0 || traced)
+        g_cpu_core.io_touched = 0;
+    if (traced)
         run_instruction(); // the traced instruction, then the end-of-slice checks
 }
 
@@ -377,16 +399,17 @@ CpuExitCode cpu_execute(std::int32_t budget)
             }
             if (phase == Phase::first) {
                 phase = Phase::running;
-                if (!(core.run_flags & run_rebase_failed))
+                if (!(core.run_flags & run_rebase_failed)) {
+                    core.io_touched = 0;
                     run_instruction(); // the first instruction runs whatever the budget
+                }
             }
-            do {
-                while (g_cpu_run.remaining > 0)
-                    run_instruction();
-            } while (end_of_slice());
+            run_slice();
             break;
         } catch (const FaultUnwind&) {
             // The instruction ended at its faulting access; go on.
+            if (g_cpu_run.remaining > 0)
+                core.io_touched = 0;
         } catch (const Leave& left) {
             leave = left;
             break;

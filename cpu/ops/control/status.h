@@ -118,11 +118,31 @@ void op_move_to_sr(std::uint32_t opcode)
     cpu_instruction_end_sr_changed();
 }
 
-// D0-D7 then A0-A7, as the bits of a MOVEM register list name them.
-inline std::uint32_t& cpu_movem_register(unsigned index)
+// The registers a MOVEM list names, in the order of its transfers, each
+// handed to `transfer`: D0-D7 then A0-A7 (bits 0-15), or for -(An), whose
+// list runs the other way, A7 down to A0 then D7 down to D0.
+template <bool Reversed, class Transfer>
+[[gnu::always_inline]] inline void cpu_movem_each(std::uint32_t list, Transfer transfer)
 {
-    return index < 8 ? g_cpu_context.d[index] : g_cpu_context.a[index - 8];
+    std::uint32_t* const first = Reversed ? g_cpu_context.a : g_cpu_context.d;
+    std::uint32_t* const second = Reversed ? g_cpu_context.d : g_cpu_context.a;
+    for (std::uint32_t bits = list & 0xFF; bits; bits &= bits - 1) {
+        const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+        transfer(first[Reversed ? 7 - bit : bit]);
+    }
+    for (std::uint32_t bits = list >> 8; bits; bits &= bits - 1) {
+        const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+        transfer(second[Reversed ? 7 - bit : bit]);
+    }
 }
+
+// The number of registers in each half of a MOVEM list.
+inline constexpr auto k_movem_half_counts = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned bits = 1; bits < 256; ++bits)
+        counts[bits] = static_cast<std::uint8_t>(counts[bits >> 1] + (bits & 1));
+    return counts;
+}();
 
 // MOVEM: one routine per size, direction and addressing form.
 //
@@ -132,44 +152,64 @@ inline std::uint32_t& cpu_movem_register(unsigned index)
 // right before its write, so a device sees each transfer at its own time;
 // the base count comes last. (An)+ and -(An) write the register back only
 // once every transfer is made: a fault leaves it as it was, and (An)+ wins
-// over a value the list loaded into An.
+// over a value the list loaded into An. -(An) stores An as it was at the
+// start, and memory holds D0 lowest as in the other forms.
+//
+// Where the whole run of transfers lies in plain memory that no device
+// sees and no transfer can fault (bus_detail::plain_run), the registers
+// move straight to or from host memory and their cycles are charged in one.
 template <CpuSize S, bool ToRegisters, CpuEa Ea>
 void op_movem(std::uint32_t opcode)
 {
     static_assert(S != size_byte);
+    constexpr bool predec = Ea == CpuEa::predec;
     constexpr std::int32_t per_register = S == size_word ? 4 : 8;
     constexpr std::int32_t base = ToRegisters ? k_movem_to_registers_cycles[Ea] : k_movem_to_memory_cycles[Ea];
     const std::uint32_t list = cpu_fetch_word();
     const unsigned reg = opcode & 7;
     std::uint32_t address;
-    if constexpr (Ea == CpuEa::postinc || Ea == CpuEa::predec)
+    if constexpr (Ea == CpuEa::postinc || predec)
         address = g_cpu_context.a[reg];
     else
         address = cpu_ea_address<Ea>(reg);
 
-    if constexpr (Ea == CpuEa::predec) {
-        // The list runs from A7 (bit 0) down to D0 (bit 15), so memory holds
-        // D0 lowest as in the other forms; An is stored as it was at the start.
-        for (std::uint32_t bits = list; bits; bits &= bits - 1) {
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+    const unsigned count = k_movem_half_counts[list & 0xFF] + k_movem_half_counts[list >> 8];
+    const std::uint32_t bytes = count * S;
+    const std::uint32_t lowest = predec ? address - bytes : address;
+    if (std::uint8_t* run = count ? bus_detail::plain_run<!ToRegisters, S>(lowest, bytes) : nullptr) {
+        if constexpr (predec) {
+            run += bytes;
+            cpu_movem_each<true>(list, [&](std::uint32_t& r) { bus_detail::store<S>(run -= S, r); });
+        } else {
+            cpu_movem_each<false>(list, [&](std::uint32_t& r) {
+                if constexpr (ToRegisters)
+                    r = cpu_sign_extend<S>(bus_detail::load<S>(run));
+                else
+                    bus_detail::store<S>(run, r);
+                run += S;
+            });
+        }
+        g_cpu_core.access_address = predec ? lowest : address + bytes - S; // the last transfer's
+        address = predec ? lowest : address + bytes;
+        cpu_charge(per_register * static_cast<std::int32_t>(count));
+    } else if constexpr (predec) {
+        cpu_movem_each<true>(list, [&](std::uint32_t& r) {
             cpu_charge(per_register);
             address -= S;
-            cpu_write<S>(address, cpu_movem_register(15 - bit));
-        }
-        g_cpu_context.a[reg] = address;
+            cpu_write<S>(address, r);
+        });
     } else {
-        for (std::uint32_t bits = list; bits; bits &= bits - 1) {
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+        cpu_movem_each<false>(list, [&](std::uint32_t& r) {
             if constexpr (ToRegisters)
-                cpu_movem_register(bit) = cpu_sign_extend<S>(cpu_read<S>(address));
+                r = cpu_sign_extend<S>(cpu_read<S>(address));
             else
-                cpu_write<S>(address, cpu_movem_register(bit));
+                cpu_write<S>(address, r);
             address += S;
             cpu_charge(per_register);
-        }
-        if constexpr (Ea == CpuEa::postinc)
-            g_cpu_context.a[reg] = address;
+        });
     }
+    if constexpr (Ea == CpuEa::postinc || predec)
+        g_cpu_context.a[reg] = address;
     // last_cycles holds the base count alone; (d8,An,Xn) and (d8,PC,Xn)
     // (14 and 18) leave the credit, the others clear it.
     cpu_finish_exact(base);

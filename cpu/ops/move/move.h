@@ -103,19 +103,19 @@ void op_move(std::uint32_t opcode)
             cpu_credit_take_back();
         cpu_credit_clear();
     }
+    // The charges before the read and before the write are handed to the
+    // accesses as pending and taken with the rest at the end.
     const CpuOperand<Src, S> source(opcode & 7);
-    cpu_charge(charges.before_read);
-    const std::uint32_t value = source.read();
+    const std::uint32_t value = source.read(charges.before_read);
     source.step();
-    cpu_charge(charges.before_write);
     const CpuOperand<Dst, S> destination(DstReg);
-    destination.write(movea ? cpu_sign_extend<S>(value) : value);
+    destination.write(movea ? cpu_sign_extend<S>(value) : value, charges.before_read + charges.before_write);
     destination.step();
     if constexpr (movea) {
         cpu_finish_exact(charges.exact);
     } else {
         cpu_flags_logic<S>(value);
-        cpu_charge(charges.after_write);
+        cpu_charge(charges.before_read + charges.before_write + charges.after_write);
         cpu_finish<CpuCredit::leave>(charges.exact); // taken back or discarded at the start
     }
     cpu_instruction_end();

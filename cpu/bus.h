@@ -35,12 +35,12 @@ using BusPending = std::int32_t;
 
 // The walks of bus.cpp through the whole list, by access size in bytes.
 template <int Bytes>
-std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending);
+[[gnu::cold]] std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending);
 template <int Bytes>
 void bus_write_listed(std::uint32_t address, std::uint32_t value);
 
 // The word or long at an odd address: the address error.
-[[noreturn]] void bus_raise_address_error(BusPending pending);
+[[noreturn, gnu::cold]] void bus_raise_address_error(BusPending pending);
 
 // A stretch of one plain region in which every write of a size is one that
 // write() below serves inline (the region the first that holds the address
@@ -75,7 +75,7 @@ void bus_find_write_stretch(BusWriteStretch& stretch, const MemoryRegion* list, 
 // stretch worked out again if it is not known, the write served inline if
 // one plain region alone takes it, walked through the list if not.
 template <int Bytes>
-void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending);
+[[gnu::cold]] void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending);
 
 namespace bus_detail {
 
@@ -130,7 +130,8 @@ template <int Bytes>
     const MemoryMap& map = g_cpu_context.current_map;
     const MemoryRegion* const head = Bytes == 1 ? map.read_byte : map.read_word;
     const std::uint32_t a = address & 0xFFFFFF;
-    if (holds(head, a) && (Bytes != 4 || a + 2 <= head->high) && !head->handler.read) [[likely]]
+    // A long lies wholly in the region when its second word does.
+    if (a >= head->low && a + (Bytes == 4 ? 2 : 0) <= head->high && !head->handler.read) [[likely]]
         return load<Bytes>(plain<Bytes>(head, a));
     return bus_read_listed<Bytes>(address, pending);
 }
@@ -174,7 +175,7 @@ template <bool Write, int Unit>
         return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
     } else {
         const MemoryRegion* const head = map.read_word;
-        if (head->handler.read || !holds(head, a) || last + Unit - 2 > head->high)
+        if (head->handler.read || a < head->low || last + Unit - 2 > head->high)
             return nullptr;
         return plain<2>(head, a);
     }

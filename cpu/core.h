@@ -507,22 +507,18 @@ void cpu_switch_mode(bool supervisor);
 void cpu_set_sr(std::uint32_t sr);
 
 // ---------------------------------------------------------------------------
-// Cycle charging. The budget stays a multiple of 4: charge multiples of 4
-// only, or charge an exact time and round the budget down.
+// Cycle charging. The budget stays a multiple of 4: cpu_execute is handed
+// one, every wait a device charges is one, and every charge here is one.
+// An exact time that is not is charged rounded up (an exact 6 costs 8),
+// which from a multiple of 4 is the exact time charged and the budget then
+// rounded down towards minus infinity.
 
 inline void cpu_charge(std::int32_t cycles) { g_cpu_run.remaining -= cycles; }
 
-// Down to a multiple of 4 (towards minus infinity): an exact 6 costs 8.
-inline void cpu_round_budget() { g_cpu_run.remaining &= ~3; }
-
-inline void cpu_charge_exact(std::int32_t exact)
-{
-    cpu_charge(exact);
-    cpu_round_budget();
-}
-
 // What an exact time costs from a budget that is a multiple of 4.
 constexpr std::int32_t cpu_round_up(std::int32_t exact) { return (exact + 3) & ~3; }
+
+inline void cpu_charge_exact(std::int32_t exact) { cpu_charge(cpu_round_up(exact)); }
 
 // The effective-address calculation times of the 68000's timing tables,
 // which an instruction adds to its own time for a memory operand: one row
@@ -593,7 +589,7 @@ inline void cpu_finish(std::int32_t stored)
 }
 
 // The usual end of a routine that made all its accesses first: the exact
-// time charged (the budget rounded down), stored, and the credit's rule.
+// time charged (rounded up), stored, and the credit's rule.
 template <CpuCredit Credit = CpuCredit::by_time>
 inline void cpu_finish_exact(std::int32_t exact)
 {
@@ -611,7 +607,7 @@ inline void cpu_finish_exact(std::int32_t exact)
 bool cpu_rebase_pc(std::uint32_t pc);
 
 // The odd-PC address error: nothing at an odd address is ever fetched.
-[[noreturn]] void cpu_raise_odd_pc(std::uint32_t pc);
+[[noreturn, gnu::cold]] void cpu_raise_odd_pc(std::uint32_t pc);
 
 // Every new PC other than stepping over the instruction's own words (jumps,
 // branches, returns, exception vectors) goes through here: an odd PC raises

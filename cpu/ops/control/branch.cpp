@@ -21,10 +21,10 @@ void cpu_branch_byte_taken(std::uint32_t opcode)
     // An instruction whose exact time was 2 more than a multiple of 4 was
     // charged 2 cycles it did not use; a taken short branch after it makes
     // up for them, so the two cost what they cost together on the 68000.
-    const std::int32_t refund = (g_cpu_core.last_cycles & 3) == 2 ? 2 : 0;
     cpu_set_pc(cpu_pc() + cpu_sign_extend<size_byte>(opcode));
-    cpu_charge(-refund);
-    cpu_finish_exact(k_branch_taken); // 10 leaves the credit as it was
+    const std::int32_t refund = (g_cpu_core.last_cycles & 3) == 2 ? 2 : 0; // not changed by the jump
+    cpu_charge_exact(k_branch_taken - refund);
+    cpu_finish(k_branch_taken); // 10 leaves the credit as it was
     cpu_instruction_end();
 }
 

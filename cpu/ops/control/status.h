@@ -118,31 +118,35 @@ void op_move_to_sr(std::uint32_t opcode)
     cpu_instruction_end_sr_changed();
 }
 
+// The registers named by each half of a MOVEM list (a byte of it): how
+// many, and their numbers within the half in ascending order.
+struct CpuMovemHalf {
+    std::uint8_t count;
+    std::uint8_t registers[8];
+};
+
+inline constexpr auto k_movem_halves = [] {
+    std::array<CpuMovemHalf, 256> halves{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (std::uint8_t r = 0; r < 8; ++r)
+            if (bits & (1u << r))
+                halves[bits].registers[halves[bits].count++] = r;
+    return halves;
+}();
+
 // The registers a MOVEM list names, in the order of its transfers, each
 // handed to `transfer`: D0-D7 then A0-A7 (bits 0-15), or for -(An), whose
 // list runs the other way, A7 down to A0 then D7 down to D0.
 template <bool Reversed, class Transfer>
 [[gnu::always_inline]] inline void cpu_movem_each(std::uint32_t list, Transfer transfer)
 {
-    std::uint32_t* const first = Reversed ? g_cpu_context.a : g_cpu_context.d;
-    std::uint32_t* const second = Reversed ? g_cpu_context.d : g_cpu_context.a;
-    for (std::uint32_t bits = list & 0xFF; bits; bits &= bits - 1) {
-        const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
-        transfer(first[Reversed ? 7 - bit : bit]);
-    }
-    for (std::uint32_t bits = list >> 8; bits; bits &= bits - 1) {
-        const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
-        transfer(second[Reversed ? 7 - bit : bit]);
-    }
+    const auto half = [&](const CpuMovemHalf& named, std::uint32_t* bank) {
+        for (unsigned k = 0; k < named.count; ++k)
+            transfer(bank[Reversed ? 7 - named.registers[k] : named.registers[k]]);
+    };
+    half(k_movem_halves[list & 0xFF], Reversed ? g_cpu_context.a : g_cpu_context.d);
+    half(k_movem_halves[list >> 8], Reversed ? g_cpu_context.d : g_cpu_context.a);
 }
-
-// The number of registers in each half of a MOVEM list.
-inline constexpr auto k_movem_half_counts = [] {
-    std::array<std::uint8_t, 256> counts{};
-    for (unsigned bits = 1; bits < 256; ++bits)
-        counts[bits] = static_cast<std::uint8_t>(counts[bits >> 1] + (bits & 1));
-    return counts;
-}();
 
 // MOVEM: one routine per size, direction and addressing form.
 //
@@ -173,7 +177,7 @@ void op_movem(std::uint32_t opcode)
     else
         address = cpu_ea_address<Ea>(reg);
 
-    const unsigned count = k_movem_half_counts[list & 0xFF] + k_movem_half_counts[list >> 8];
+    const unsigned count = k_movem_halves[list & 0xFF].count + k_movem_halves[list >> 8].count;
     const std::uint32_t bytes = count * S;
     const std::uint32_t lowest = predec ? address - bytes : address;
     if (std::uint8_t* run = count ? bus_detail::plain_run<!ToRegisters, S>(lowest, bytes) : nullptr) {

@@ -65,6 +65,7 @@ struct CpuRunState {
     std::uint32_t n_word;          // N: bit 31
     std::uint8_t v, c;             // V and C, 0 or 1
     bool in_callback;              // a device handler is running inside an access
+    bool trace_step;               // a write of SR armed the trace: one more instruction, then the checks
     std::uint32_t z_word;          // Z: the word is 0
 };
 

@@ -64,31 +64,6 @@ inline std::uint32_t two_words(const std::uint16_t* p)
     }
 }
 
-// One instruction: the opcode fetched through the prefetch latch, and its
-// routine run. The latch holds the two words that followed the last opcode;
-// fetching at their position takes the opcode and the word after it from
-// the latch, so a one-word instruction that overwrites its successor does
-// not see the change.
-//
-// io_touched is clear here without a store of its own: every routine clears
-// it at its end (cpu_finish), and every other way into the next instruction
-// (a slice's first, after a fault, after the end-of-slice checks or a
-// write of SR) clears it first, as an exception's frame may have reached a
-// device. A slice that ends there leaves it as it was.
-inline void run_instruction()
-{
-    CpuCoreState& core = g_cpu_core;
-    const std::uint16_t* p = g_cpu_run.position;
-    const std::uint32_t fetched = p == core.prefetch_addr ? core.prefetch_words : two_words(p);
-    core.fetched_words = fetched;
-    ++p;
-    g_cpu_run.position = p;
-    core.prefetch_words = two_words(p);
-    core.prefetch_addr = p;
-    const std::uint32_t opcode = fetched & 0xFFFF;
-    g_cpu_dispatch_table[opcode](opcode);
-}
-
 // Trace arming: with T set exactly one instruction runs before the
 // end-of-slice checks, so the rest of the budget is parked until then.
 bool arm_trace()
@@ -161,14 +136,60 @@ bool end_of_slice()
 }
 
 // The instructions of the slice and the checks between their runs, until
-// the budget is used. Kept apart from cpu_execute, whose handlers of faults
-// and exits would otherwise weigh on every instruction.
-[[gnu::noinline]] void run_slice()
+// the budget is used; `first`: the first instruction runs whatever the
+// budget. Kept apart from cpu_execute, whose handlers of faults and exits
+// would otherwise weigh on every instruction.
+//
+// Each instruction's opcode is fetched through the prefetch latch: the two
+// words that followed the last opcode, latched when it was fetched. A
+// fetch at their position takes the opcode and the word after it from the
+// latch, so a one-word instruction that overwrites its successor does not
+// see the change. While the slice runs the latch lives here, in locals,
+// and goes back to CpuCoreState when the slice leaves, by any way.
+//
+// io_touched is clear at each fetch without a store of its own: every
+// routine clears it at its end (cpu_finish), and every other way into the
+// next instruction (a slice's first, after a fault, after the end-of-slice
+// checks or a write of SR) clears it first, as an exception's frame may
+// have reached a device. A slice that ends there leaves it as it was.
+[[gnu::noinline]] void run_slice(bool first)
 {
-    do {
-        while (g_cpu_run.remaining > 0)
+    CpuCoreState& core = g_cpu_core;
+    const std::uint16_t* latch_at = core.prefetch_addr;
+    std::uint32_t latch = core.prefetch_words;
+    const auto run_instruction = [&] {
+        const std::uint16_t* p = g_cpu_run.position;
+        const std::uint32_t fetched = p == latch_at ? latch : two_words(p);
+        core.fetched_words = fetched;
+        ++p;
+        g_cpu_run.position = p;
+        latch = two_words(p);
+        latch_at = p;
+        const std::uint32_t opcode = fetched & 0xFFFF;
+        g_cpu_dispatch_table[opcode](opcode);
+    };
+    try {
+        if (first)
             run_instruction();
-    } while (end_of_slice());
+        do {
+            if (g_cpu_run.remaining > 0) {
+                do
+                    run_instruction();
+                while (g_cpu_run.remaining > 0);
+            }
+            if (g_cpu_run.trace_step) {
+                // A write of SR set T: the traced instruction, then the checks.
+                g_cpu_run.trace_step = false;
+                run_instruction();
+            }
+        } while (end_of_slice());
+    } catch (...) {
+        core.prefetch_addr = latch_at;
+        core.prefetch_words = latch;
+        throw;
+    }
+    core.prefetch_addr = latch_at;
+    core.prefetch_words = latch;
 }
 
 void begin_slice(std::int32_t budget)
@@ -178,6 +199,7 @@ void begin_slice(std::int32_t budget)
     core.deferred_cycles = 0;
     g_cpu_run.remaining = budget;
     g_cpu_run.in_callback = false;
+    g_cpu_run.trace_step = false;
     cpu_set_ccr(g_cpu_context.sr);
     core.run_flags = run_executing;
 }
@@ -345,8 +367,7 @@ void cpu_instruction_end_sr_changed()
     const bool traced = arm_trace();
     if (g_cpu_run.remaining > 0 || traced)
         g_cpu_core.io_touched = 0;
-    if (traced)
-        run_instruction(); // the traced instruction, then the end-of-slice checks
+    g_cpu_run.trace_step = traced; // the traced instruction runs next, then the end-of-slice checks
 }
 
 void cpu_end_of_slice()
@@ -397,14 +418,14 @@ CpuExitCode cpu_execute(std::int32_t budget)
                 check_interrupts();
                 arm_trace();
             }
+            bool first = false;
             if (phase == Phase::first) {
                 phase = Phase::running;
-                if (!(core.run_flags & run_rebase_failed)) {
+                first = !(core.run_flags & run_rebase_failed); // the first instruction runs whatever the budget
+                if (first)
                     core.io_touched = 0;
-                    run_instruction(); // the first instruction runs whatever the budget
-                }
             }
-            run_slice();
+            run_slice(first);
             break;
         } catch (const FaultUnwind&) {
             // The instruction ended at its faulting access; go on.

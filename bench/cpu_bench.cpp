@@ -104,7 +104,7 @@ std::uint64_t g_instructions;
 void count_and_run(std::uint32_t opcode)
 {
     ++g_instructions;
-    g_counted[opcode](opcode);
+    g_counted[opcode & 0xFFFF](opcode);
 }
 
 [[gnu::noinline]] double instructions_per_cycle(const Workload& w, int frames)

@@ -1,6 +1,7 @@
 #include "cpu/bus.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cpu/core.h"
 #include "cpu/internal.h"
@@ -251,10 +252,75 @@ std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address
     return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
 }
 
+BusReadStretch g_bus_read_stretch[3];
+
+namespace {
+
+// The stretch of a read list: the largest part of a plain region among its
+// first two records that no earlier record holds.
+void find_read_stretch(BusReadStretch& stretch, const MemoryRegion* list, bool bytes)
+{
+    stretch = {};
+    stretch.list = list;
+    stretch.low = 0xFFFFFFFF; // holds no 24-bit address
+    for (int k = 0; k < 2 && list[k].low != 0xFFFFFFFF; ++k) {
+        const MemoryRegion& region = list[k];
+        if (region.handler.read || region.low > region.high)
+            continue;
+        std::uint32_t low = region.low, high = region.high;
+        if (k == 1) {
+            const MemoryRegion& earlier = list[0];
+            if (earlier.low <= earlier.high && earlier.high >= low && earlier.low <= high) {
+                if (earlier.low <= low && earlier.high >= high)
+                    continue;
+                if (earlier.low <= low)
+                    low = earlier.high + 1;
+                else
+                    high = earlier.low - 1; // the part below it: programs live low in RAM
+            }
+        }
+        if (bytes && ((low - region.low) & 1)) // a byte's host address flips bit 0 from the region's start
+            ++low;
+        if (low > high || region.high < 2 || std::min(high, region.high - 2) < low ||
+            (stretch.region && high - low <= stretch.span))
+            continue;
+        stretch.low = low;
+        stretch.span = high - low;
+        stretch.long_span = std::min(high, region.high - 2) - low; // the whole long inside the region
+        stretch.host = reinterpret_cast<std::uintptr_t>(region.host_base) + (low - region.low);
+        stretch.region = &region;
+        stretch.seen = region;
+        stretch.earlier_low = list[0].low;
+        stretch.earlier_high = list[0].high;
+    }
+}
+
+// The stretch of the list a read missed: the other word list's if that is
+// the one (the mode changed) and still stands, else worked out afresh.
+void renew_read_stretch(BusReadStretch& stretch, const MemoryRegion* list, bool bytes)
+{
+    if (!bytes) {
+        std::swap(stretch, g_bus_read_stretch[2]);
+        if (stretch.list == list && !bus_read_stretch_stale(stretch))
+            return;
+    }
+    find_read_stretch(stretch, list, bytes);
+}
+
+} // namespace
+
+namespace {
+
+// The slow paths proper, kept apart from the cold entries below (so that
+// callers keep them out of their way) and compiled for speed: they serve
+// every device access.
 template <int Bytes>
-std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending)
+[[gnu::noinline, gnu::hot]] std::uint32_t read_listed(std::uint32_t address, BusPending pending)
 {
     const MemoryMap& map = g_cpu_context.current_map;
+    BusReadStretch& stretch = g_bus_read_stretch[Bytes == 1 ? 0 : 1];
+    if (const MemoryRegion* list = Bytes == 1 ? map.read_byte : map.read_word; stretch.list != list) [[unlikely]]
+        renew_read_stretch(stretch, list, Bytes == 1);
     cpu_charge(pending);
     std::uint32_t value;
     if constexpr (Bytes == 1)
@@ -266,6 +332,8 @@ std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending)
     cpu_charge(-pending);
     return value;
 }
+
+} // namespace
 
 template <int Bytes>
 void bus_write_listed(std::uint32_t address, std::uint32_t value)
@@ -279,8 +347,10 @@ void bus_write_listed(std::uint32_t address, std::uint32_t value)
                                                        address & 0xFFFFFF, value);
 }
 
+namespace {
+
 template <int Bytes>
-void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending)
+[[gnu::noinline, gnu::hot]] void write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending)
 {
     const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
@@ -295,6 +365,20 @@ void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPe
     cpu_charge(pending);
     bus_write_listed<Bytes>(address, value);
     cpu_charge(-pending);
+}
+
+} // namespace
+
+template <int Bytes>
+std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending)
+{
+    return read_listed<Bytes>(address, pending);
+}
+
+template <int Bytes>
+void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending)
+{
+    write_outside_stretch<Bytes>(address, value, pending);
 }
 
 template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t, BusPending);

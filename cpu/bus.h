@@ -7,9 +7,12 @@
 // takes or a handler's cpu_signal_bus_error the bus error; the fault unwinds
 // to the execute loop. Unmapped reads give all ones. Only inside cpu_execute.
 //
-// Most accesses land in RAM, which heads the read lists: a read held by the
-// plain region at the head of its list is served here, inline, and every
-// other read walks the list in bus.cpp from the start. A write is served
+// Most accesses land in RAM. A read inside the read stretch of its list
+// (the part of a plain region among the list's first two records that is
+// the first to hold each address: RAM) costs one range test, served here,
+// inline; every other read walks the list in bus.cpp from the start. A
+// routine that charges part of its time before an access hands those
+// cycles to it as pending (BusPending). A write is served
 // inline when a single plain region takes it: the first record that holds
 // the address among the first two (RAM lies second, behind the screen
 // window), when the whole access fits in it and no record after it holds
@@ -77,6 +80,45 @@ void bus_find_write_stretch(BusWriteStretch& stretch, const MemoryRegion* list, 
 template <int Bytes>
 [[gnu::cold]] void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending);
 
+// The reads' counterpart: a stretch of one plain region, among the first
+// two records of a read list, in which that region is the first to hold
+// every address, so that a read there costs one range test. [0] the
+// byte-read list, [1] the word-read list (words and longs), [2] the other
+// word-read list seen last (a change of mode swaps it in). Worked out when
+// a read first misses it; each slice's start forgets one whose records
+// have changed in place since (`source`), as the RAM size and a ROM's
+// placement change them between slices.
+struct BusReadStretch {
+    const MemoryRegion* list;   // null: not worked out
+    std::uint32_t low;
+    std::uint32_t span;
+    std::uint32_t long_span;
+    std::uintptr_t host;        // host address of 68000 address `low`
+    const MemoryRegion* region; // the region it lies in (null: none), as it was then
+    MemoryRegion seen;
+    std::uint32_t earlier_low;  // the bounds of the record before it, if any
+    std::uint32_t earlier_high;
+};
+
+extern BusReadStretch g_bus_read_stretch[3];
+
+// Whether the records a stretch was worked out from are no longer as they were.
+inline bool bus_read_stretch_stale(const BusReadStretch& stretch)
+{
+    const MemoryRegion* const r = stretch.region;
+    return !r || r->low != stretch.seen.low || r->high != stretch.seen.high ||
+           r->handler.read != stretch.seen.handler.read || r->host_base != stretch.seen.host_base ||
+           (r != stretch.list && (stretch.list->low != stretch.earlier_low || stretch.list->high != stretch.earlier_high));
+}
+
+// At each slice's start: the stretches of the current lists forgotten if stale.
+inline void bus_check_read_stretches()
+{
+    for (int k = 0; k < 2; ++k)
+        if (g_bus_read_stretch[k].list && bus_read_stretch_stale(g_bus_read_stretch[k]))
+            g_bus_read_stretch[k].list = nullptr;
+}
+
 namespace bus_detail {
 
 inline bool holds(const MemoryRegion* region, std::uint32_t a) { return a >= region->low && a <= region->high; }
@@ -128,11 +170,11 @@ template <int Bytes>
     if (Bytes != 1 && (address & 1)) [[unlikely]]
         bus_raise_address_error(pending);
     const MemoryMap& map = g_cpu_context.current_map;
-    const MemoryRegion* const head = Bytes == 1 ? map.read_byte : map.read_word;
-    const std::uint32_t a = address & 0xFFFFFF;
-    // A long lies wholly in the region when its second word does.
-    if (a >= head->low && a + (Bytes == 4 ? 2 : 0) <= head->high && !head->handler.read) [[likely]]
-        return load<Bytes>(plain<Bytes>(head, a));
+    const BusReadStretch& stretch = g_bus_read_stretch[Bytes == 1 ? 0 : 1];
+    const std::uint32_t offset = (address & 0xFFFFFF) - stretch.low;
+    if (stretch.list == (Bytes == 1 ? map.read_byte : map.read_word) &&
+        offset <= (Bytes == 4 ? stretch.long_span : stretch.span)) [[likely]]
+        return load<Bytes>(reinterpret_cast<const std::uint8_t*>(stretch.host + (Bytes == 1 ? offset ^ 1 : offset)));
     return bus_read_listed<Bytes>(address, pending);
 }
 
@@ -157,8 +199,7 @@ template <int Bytes>
 // MOVEM's run of Bytes bytes of words or longs (Unit bytes each) from even
 // `address` on, as plain memory that the accesses one by one would reach
 // without a device or a fault: the host address of its first byte, or null
-// when they might not. Reads: the whole run inside the plain region at the
-// head of the read list; writes: the whole run inside the write stretch.
+// when they might not: the whole run inside the read or the write stretch.
 template <bool Write, int Unit>
 [[gnu::always_inline]] inline std::uint8_t* plain_run(std::uint32_t address, std::uint32_t bytes)
 {
@@ -174,10 +215,11 @@ template <bool Write, int Unit>
             return nullptr;
         return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
     } else {
-        const MemoryRegion* const head = map.read_word;
-        if (head->handler.read || a < head->low || last + Unit - 2 > head->high)
+        const BusReadStretch& stretch = g_bus_read_stretch[1];
+        const std::uint32_t span = Unit == 4 ? stretch.long_span : stretch.span;
+        if (stretch.list != map.read_word || a - stretch.low > span || last - stretch.low > span)
             return nullptr;
-        return plain<2>(head, a);
+        return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
     }
 }
 

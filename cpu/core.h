@@ -5,7 +5,8 @@
 // How a routine looks. A family is one function template whose parameters are
 // the fields its opcode pattern fixes; the body reads only the fields left
 // open (the register in bits 2-0, a short branch's displacement...). The
-// opcode word arrives as the argument, the position just past it. For
+// opcode word arrives in the low half of the argument (the word fetched
+// with it above, as in fetched_words), the position just past it. For
 // example a routine of ADDQ's shape, which makes its accesses first and
 // charges its whole time at the end:
 //
@@ -37,6 +38,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -44,7 +46,9 @@
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
 
-// An opcode routine: entered with the opcode word, the position just past it.
+// An opcode routine: entered with the opcode word in the low half of its
+// argument and the word after it in the high half, the position just past
+// the opcode. Routines read only fields of the low half.
 using CpuRoutine = void (*)(std::uint32_t opcode);
 
 // ---------------------------------------------------------------------------
@@ -67,6 +71,10 @@ struct CpuRunState {
     bool in_callback;              // a device handler is running inside an access
     bool trace_step;               // a write of SR armed the trace: one more instruction, then the checks
     std::uint32_t z_word;          // Z: the word is 0
+    // The fetch window on the host side: the host address of its first PC,
+    // and one more than half its span; 0 when no region holds the PC.
+    std::uintptr_t window_host;
+    std::uintptr_t window_limit;
 };
 
 extern CpuRunState g_cpu_run;
@@ -177,9 +185,13 @@ inline void cpu_step_back_over_opcode() { --g_cpu_run.position; }
 // displacement. The caller adds the base (An, or the extension word's address).
 inline std::uint32_t cpu_index_displacement()
 {
+    // D0-D7 and A0-A7 are one row of sixteen in the context, numbered as
+    // bits 15-12 number them.
+    static_assert(offsetof(CpuContext, a) == offsetof(CpuContext, d) + sizeof g_cpu_context.d);
     const std::uint32_t brief = cpu_fetch_word();
-    const std::uint32_t* bank = (brief & 0x8000) ? g_cpu_context.a : g_cpu_context.d;
-    std::uint32_t index = bank[(brief >> 12) & 7];
+    std::uint32_t index;
+    std::memcpy(&index, reinterpret_cast<const unsigned char*>(&g_cpu_context) + offsetof(CpuContext, d) + 4 * (brief >> 12),
+                sizeof index);
     if (!(brief & 0x0800))
         index = cpu_sign_extend<size_word>(index);
     return index + cpu_sign_extend<size_byte>(brief);
@@ -576,6 +588,7 @@ inline void cpu_finish(std::int32_t stored)
 {
     CpuCoreState& core = g_cpu_core;
     core.last_cycles = stored;
+    core.io_touched = 0; // beside last_cycles: the two go in one store
     if constexpr (Credit == CpuCredit::by_time) {
         if (stored % 4 == 0)
             core.pair_credit = 0;
@@ -586,7 +599,6 @@ inline void cpu_finish(std::int32_t stored)
     } else if constexpr (Credit == CpuCredit::clear) {
         core.pair_credit = 0;
     }
-    core.io_touched = 0;
 }
 
 // The usual end of a routine that made all its accesses first: the exact
@@ -610,17 +622,42 @@ bool cpu_rebase_pc(std::uint32_t pc);
 // The odd-PC address error: nothing at an odd address is ever fetched.
 [[noreturn, gnu::cold]] void cpu_raise_odd_pc(std::uint32_t pc);
 
+// A new PC that is odd or outside the fetch window: the address error, or
+// the re-base.
+void cpu_set_pc_outside(std::uint32_t pc);
+
+namespace cpu_detail {
+// Whether the host address of a new PC lies in the fetch window at an even
+// distance from its start: rotated by one bit, an odd distance lands above
+// every limit, so one test covers both.
+inline bool in_window(std::uintptr_t host)
+{
+    return std::rotr(host - g_cpu_run.window_host, 1) < g_cpu_run.window_limit;
+}
+} // namespace cpu_detail
+
 // Every new PC other than stepping over the instruction's own words (jumps,
 // branches, returns, exception vectors) goes through here: an odd PC raises
 // the address error, a PC outside the fetch window re-bases.
 inline void cpu_set_pc(std::uint32_t pc)
 {
-    if (pc & 1) [[unlikely]]
-        cpu_raise_odd_pc(pc);
-    if (pc >= g_cpu_core.fetch_window_low && pc <= g_cpu_core.fetch_window_high) [[likely]]
-        g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(pc + g_cpu_run.fetch_offset);
+    const std::uintptr_t host = pc + g_cpu_run.fetch_offset;
+    if (cpu_detail::in_window(host)) [[likely]]
+        g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(host);
     else
-        cpu_rebase_pc(pc);
+        cpu_set_pc_outside(pc);
+}
+
+// A branch by a displacement from the position: cpu_set_pc(cpu_pc() +
+// displacement), taken on the host side.
+inline void cpu_branch(std::uint32_t displacement)
+{
+    const std::uintptr_t host =
+        reinterpret_cast<std::uintptr_t>(g_cpu_run.position) + static_cast<std::intptr_t>(static_cast<std::int32_t>(displacement));
+    if (cpu_detail::in_window(host)) [[likely]]
+        g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(host);
+    else
+        cpu_set_pc_outside(cpu_pc() + displacement);
 }
 
 // Group 1 and 2 exception entry. The position must hold the PC the frame

@@ -41,6 +41,8 @@ void rest_position(std::uint32_t pc)
     g_cpu_run.fetch_offset = reinterpret_cast<std::uintptr_t>(k_unmapped_words) - pc;
     g_cpu_core.fetch_window_low = 0xFFFFFFFF;
     g_cpu_core.fetch_window_high = 0;
+    g_cpu_run.window_host = 0;
+    g_cpu_run.window_limit = 0;
 }
 
 bool stopped() { return g_cpu_context.irq_request[0] & 1; }
@@ -165,8 +167,7 @@ bool end_of_slice()
         g_cpu_run.position = p;
         latch = two_words(p);
         latch_at = p;
-        const std::uint32_t opcode = fetched & 0xFFFF;
-        g_cpu_dispatch_table[opcode](opcode);
+        g_cpu_dispatch_table[fetched & 0xFFFF](fetched); // the opcode in the low half, as routines take it
     };
     try {
         if (first)
@@ -200,6 +201,7 @@ void begin_slice(std::int32_t budget)
     g_cpu_run.remaining = budget;
     g_cpu_run.in_callback = false;
     g_cpu_run.trace_step = false;
+    bus_check_read_stretches(); // the lists' records may have changed since the last slice
     cpu_set_ccr(g_cpu_context.sr);
     core.run_flags = run_executing;
 }
@@ -296,6 +298,8 @@ bool cpu_rebase_pc(std::uint32_t pc)
             g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(pc + g_cpu_run.fetch_offset);
             core.fetch_window_low = region->low | upper;
             core.fetch_window_high = region->high | upper;
+            g_cpu_run.window_host = static_cast<std::uintptr_t>(region->host_offset) + region->low;
+            g_cpu_run.window_limit = ((region->high - region->low) >> 1) + 1;
             return true;
         }
     }
@@ -306,6 +310,13 @@ bool cpu_rebase_pc(std::uint32_t pc)
     core.requested_cycles = 0;
     core.run_flags |= run_rebase_failed;
     return false;
+}
+
+void cpu_set_pc_outside(std::uint32_t pc)
+{
+    if (pc & 1)
+        cpu_raise_odd_pc(pc);
+    cpu_rebase_pc(pc);
 }
 
 void cpu_switch_mode(bool supervisor)

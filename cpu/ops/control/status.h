@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 
 #include "cpu/families.h"
 
@@ -161,42 +160,28 @@ template <bool Reversed, class Transfer>
 //
 // Where the whole run of transfers lies in plain memory that no device
 // sees and no transfer can fault (bus_detail::plain_run), the registers
-// move straight to or from host memory and their cycles are charged in one.
-template <CpuSize S, bool ToRegisters, CpuEa Ea>
-void op_movem(std::uint32_t opcode)
-{
-    static_assert(S != size_byte);
-    constexpr bool predec = Ea == CpuEa::predec;
-    constexpr std::int32_t per_register = S == size_word ? 4 : 8;
-    constexpr std::int32_t base = ToRegisters ? k_movem_to_registers_cycles[Ea] : k_movem_to_memory_cycles[Ea];
-    const std::uint32_t list = cpu_fetch_word();
-    const unsigned reg = opcode & 7;
-    std::uint32_t address;
-    if constexpr (Ea == CpuEa::postinc || predec)
-        address = g_cpu_context.a[reg];
-    else
-        address = cpu_ea_address<Ea>(reg);
+// move straight to or from host memory and their cycles are charged in
+// one; elsewhere the routine hands the transfers to cpu_movem_one_by_one.
 
-    const unsigned count = k_movem_halves[list & 0xFF].count + k_movem_halves[list >> 8].count;
-    const std::uint32_t bytes = count * S;
-    const std::uint32_t lowest = predec ? address - bytes : address;
-    if (std::uint8_t* run = count ? bus_detail::plain_run<!ToRegisters, S>(lowest, bytes) : nullptr) {
-        if constexpr (predec) {
-            run += bytes;
-            cpu_movem_each<true>(list, [&](std::uint32_t& r) { bus_detail::store<S>(run -= S, r); });
-        } else {
-            cpu_movem_each<false>(list, [&](std::uint32_t& r) {
-                if constexpr (ToRegisters)
-                    r = cpu_sign_extend<S>(bus_detail::load<S>(run));
-                else
-                    bus_detail::store<S>(run, r);
-                run += S;
-            });
-        }
-        g_cpu_core.access_address = predec ? lowest : address + bytes - S; // the last transfer's
-        address = predec ? lowest : address + bytes;
-        cpu_charge(per_register * static_cast<std::int32_t>(count));
-    } else if constexpr (predec) {
+// The last part of MOVEM's routine: the base count, last_cycles and the
+// credit. last_cycles holds the base count alone; (d8,An,Xn) and (d8,PC,Xn)
+// (14 and 18) leave the credit, the others clear it.
+template <bool ToRegisters, CpuEa Ea>
+inline void cpu_movem_end(unsigned reg, std::uint32_t address)
+{
+    if constexpr (Ea == CpuEa::postinc || Ea == CpuEa::predec)
+        g_cpu_context.a[reg] = address;
+    cpu_finish_exact(ToRegisters ? k_movem_to_registers_cycles[Ea] : k_movem_to_memory_cycles[Ea]);
+    cpu_instruction_end();
+}
+
+// The transfers one by one through the bus routines, then the end; out of
+// line, so that a routine moving plain memory has no call to make room for.
+template <CpuSize S, bool ToRegisters, CpuEa Ea>
+[[gnu::noinline]] void cpu_movem_one_by_one(std::uint32_t list, unsigned reg, std::uint32_t address)
+{
+    constexpr std::int32_t per_register = S == size_word ? 4 : 8;
+    if constexpr (Ea == CpuEa::predec) {
         cpu_movem_each<true>(list, [&](std::uint32_t& r) {
             cpu_charge(per_register);
             address -= S;
@@ -212,12 +197,44 @@ void op_movem(std::uint32_t opcode)
             cpu_charge(per_register);
         });
     }
+    cpu_movem_end<ToRegisters, Ea>(reg, address);
+}
+
+template <CpuSize S, bool ToRegisters, CpuEa Ea>
+void op_movem(std::uint32_t opcode)
+{
+    static_assert(S != size_byte);
+    constexpr bool predec = Ea == CpuEa::predec;
+    constexpr std::int32_t per_register = S == size_word ? 4 : 8;
+    const std::uint32_t list = cpu_fetch_word();
+    const unsigned reg = opcode & 7;
+    std::uint32_t address;
     if constexpr (Ea == CpuEa::postinc || predec)
-        g_cpu_context.a[reg] = address;
-    // last_cycles holds the base count alone; (d8,An,Xn) and (d8,PC,Xn)
-    // (14 and 18) leave the credit, the others clear it.
-    cpu_finish_exact(base);
-    cpu_instruction_end();
+        address = g_cpu_context.a[reg];
+    else
+        address = cpu_ea_address<Ea>(reg);
+
+    const unsigned count = k_movem_halves[list & 0xFF].count + k_movem_halves[list >> 8].count;
+    const std::uint32_t bytes = count * S;
+    const std::uint32_t lowest = predec ? address - bytes : address;
+    std::uint8_t* run = count ? bus_detail::plain_run<!ToRegisters, S>(lowest, bytes) : nullptr;
+    if (!run)
+        return cpu_movem_one_by_one<S, ToRegisters, Ea>(list, reg, address);
+    if constexpr (predec) {
+        run += bytes;
+        cpu_movem_each<true>(list, [&](std::uint32_t& r) { bus_detail::store<S>(run -= S, r); });
+    } else {
+        cpu_movem_each<false>(list, [&](std::uint32_t& r) {
+            if constexpr (ToRegisters)
+                r = cpu_sign_extend<S>(bus_detail::load<S>(run));
+            else
+                bus_detail::store<S>(run, r);
+            run += S;
+        });
+    }
+    g_cpu_core.access_address = predec ? lowest : address + bytes - S; // the last transfer's
+    cpu_charge(per_register * static_cast<std::int32_t>(count));
+    cpu_movem_end<ToRegisters, Ea>(reg, predec ? lowest : address + bytes);
 }
 
 KORVO_CPU_ADAPTER(move_from_sr, &op_move_from_sr<cpu_ea_source(K)>);

@@ -252,7 +252,9 @@ std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address
     return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
 }
 
-BusReadStretch g_bus_read_stretch[3];
+BusReadStretch g_bus_read_stretch[3] = {{nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0},
+                                         {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0},
+                                         {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0}};
 
 namespace {
 
@@ -295,45 +297,29 @@ void find_read_stretch(BusReadStretch& stretch, const MemoryRegion* list, bool b
     }
 }
 
-// The stretch of the list a read missed: the other word list's if that is
-// the one (the mode changed) and still stands, else worked out afresh.
-void renew_read_stretch(BusReadStretch& stretch, const MemoryRegion* list, bool bytes)
-{
-    if (!bytes) {
-        std::swap(stretch, g_bus_read_stretch[2]);
-        if (stretch.list == list && !bus_read_stretch_stale(stretch))
-            return;
-    }
-    find_read_stretch(stretch, list, bytes);
-}
-
 } // namespace
 
-namespace {
-
-// The slow paths proper, kept apart from the cold entries below (so that
-// callers keep them out of their way) and compiled for speed: they serve
-// every device access.
-template <int Bytes>
-[[gnu::noinline, gnu::hot]] std::uint32_t read_listed(std::uint32_t address, BusPending pending)
+void bus_renew_read_stretches()
 {
     const MemoryMap& map = g_cpu_context.current_map;
-    BusReadStretch& stretch = g_bus_read_stretch[Bytes == 1 ? 0 : 1];
-    if (const MemoryRegion* list = Bytes == 1 ? map.read_byte : map.read_word; stretch.list != list) [[unlikely]]
-        renew_read_stretch(stretch, list, Bytes == 1);
-    cpu_charge(pending);
-    std::uint32_t value;
-    if constexpr (Bytes == 1)
-        value = read_from<size_byte>(map.read_byte, address);
-    else if constexpr (Bytes == 2)
-        value = read_from<size_word>(map.read_word, address);
-    else
-        value = bus_read_long_from(map.read_word, address);
-    cpu_charge(-pending);
-    return value;
+    BusReadStretch& bytes = g_bus_read_stretch[0];
+    if (!map.read_byte || !map.read_word) { // no map yet: no read runs
+        for (BusReadStretch& stretch : g_bus_read_stretch)
+            stretch = {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0};
+        return;
+    }
+    if (bytes.list != map.read_byte || bus_read_stretch_stale(bytes))
+        find_read_stretch(bytes, map.read_byte, true);
+    // The word list's: the other mode's, kept from before, if that is the one.
+    BusReadStretch& words = g_bus_read_stretch[1];
+    if (words.list != map.read_word) {
+        std::swap(words, g_bus_read_stretch[2]);
+        if (words.list != map.read_word)
+            words.list = nullptr;
+    }
+    if (!words.list || bus_read_stretch_stale(words))
+        find_read_stretch(words, map.read_word, false);
 }
-
-} // namespace
 
 template <int Bytes>
 void bus_write_listed(std::uint32_t address, std::uint32_t value)
@@ -349,8 +335,23 @@ void bus_write_listed(std::uint32_t address, std::uint32_t value)
 
 namespace {
 
+// The slow paths proper, kept apart from the cold entries below (so that
+// the routines keep them out of their way) and compiled for speed: they
+// serve every device access.
 template <int Bytes>
-[[gnu::noinline, gnu::hot]] void write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending)
+[[gnu::noinline, gnu::hot]] std::uint32_t read_listed(std::uint32_t address)
+{
+    const MemoryMap& map = g_cpu_context.current_map;
+    if constexpr (Bytes == 1)
+        return read_from<size_byte>(map.read_byte, address);
+    else if constexpr (Bytes == 2)
+        return read_from<size_word>(map.read_word, address);
+    else
+        return bus_read_long_from(map.read_word, address);
+}
+
+template <int Bytes>
+[[gnu::noinline, gnu::hot]] void write_outside_stretch(std::uint32_t address, std::uint32_t value)
 {
     const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
@@ -362,31 +363,52 @@ template <int Bytes>
         bus_detail::store<Bytes>(bus_detail::plain<Bytes>(region, a), value);
         return;
     }
-    cpu_charge(pending);
     bus_write_listed<Bytes>(address, value);
-    cpu_charge(-pending);
 }
 
 } // namespace
 
 template <int Bytes>
-std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending)
+std::uint32_t bus_read_listed(std::uint32_t address)
 {
-    return read_listed<Bytes>(address, pending);
+    return read_listed<Bytes>(address);
 }
 
 template <int Bytes>
-void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending)
+std::uint32_t bus_read_listed_pending(std::uint32_t address, BusPending pending)
 {
-    write_outside_stretch<Bytes>(address, value, pending);
+    cpu_charge(pending);
+    const std::uint32_t value = read_listed<Bytes>(address);
+    cpu_charge(-pending);
+    return value;
 }
 
-template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t, BusPending);
-template void bus_write_outside_stretch<2>(std::uint32_t, std::uint32_t, BusPending);
-template void bus_write_outside_stretch<4>(std::uint32_t, std::uint32_t, BusPending);
-template std::uint32_t bus_read_listed<1>(std::uint32_t, BusPending);
-template std::uint32_t bus_read_listed<2>(std::uint32_t, BusPending);
-template std::uint32_t bus_read_listed<4>(std::uint32_t, BusPending);
+template <int Bytes>
+void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
+{
+    write_outside_stretch<Bytes>(address, value);
+}
+
+template <int Bytes>
+void bus_write_outside_stretch_pending(std::uint32_t address, std::uint32_t value, BusPending pending)
+{
+    cpu_charge(pending);
+    write_outside_stretch<Bytes>(address, value);
+    cpu_charge(-pending);
+}
+
+template std::uint32_t bus_read_listed<1>(std::uint32_t);
+template std::uint32_t bus_read_listed<2>(std::uint32_t);
+template std::uint32_t bus_read_listed<4>(std::uint32_t);
+template std::uint32_t bus_read_listed_pending<1>(std::uint32_t, BusPending);
+template std::uint32_t bus_read_listed_pending<2>(std::uint32_t, BusPending);
+template std::uint32_t bus_read_listed_pending<4>(std::uint32_t, BusPending);
+template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch<2>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch<4>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch_pending<1>(std::uint32_t, std::uint32_t, BusPending);
+template void bus_write_outside_stretch_pending<2>(std::uint32_t, std::uint32_t, BusPending);
+template void bus_write_outside_stretch_pending<4>(std::uint32_t, std::uint32_t, BusPending);
 template void bus_write_listed<1>(std::uint32_t, std::uint32_t);
 template void bus_write_listed<2>(std::uint32_t, std::uint32_t);
 template void bus_write_listed<4>(std::uint32_t, std::uint32_t);

@@ -36,9 +36,12 @@
 // that returns takes them back again for the routine's own charge.
 using BusPending = std::int32_t;
 
-// The walks of bus.cpp through the whole list, by access size in bytes.
+// The walks of bus.cpp through the whole list, by access size in bytes;
+// the _pending forms charge the pending cycles around the walk.
 template <int Bytes>
-[[gnu::cold]] std::uint32_t bus_read_listed(std::uint32_t address, BusPending pending);
+[[gnu::cold]] std::uint32_t bus_read_listed(std::uint32_t address);
+template <int Bytes>
+[[gnu::cold]] std::uint32_t bus_read_listed_pending(std::uint32_t address, BusPending pending);
 template <int Bytes>
 void bus_write_listed(std::uint32_t address, std::uint32_t value);
 
@@ -78,16 +81,21 @@ void bus_find_write_stretch(BusWriteStretch& stretch, const MemoryRegion* list, 
 // stretch worked out again if it is not known, the write served inline if
 // one plain region alone takes it, walked through the list if not.
 template <int Bytes>
-[[gnu::cold]] void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value, BusPending pending);
+[[gnu::cold]] void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value);
+template <int Bytes>
+[[gnu::cold]] void bus_write_outside_stretch_pending(std::uint32_t address, std::uint32_t value, BusPending pending);
 
 // The reads' counterpart: a stretch of one plain region, among the first
 // two records of a read list, in which that region is the first to hold
 // every address, so that a read there costs one range test. [0] the
 // byte-read list, [1] the word-read list (words and longs), [2] the other
-// word-read list seen last (a change of mode swaps it in). Worked out when
-// a read first misses it; each slice's start forgets one whose records
-// have changed in place since (`source`), as the RAM size and a ROM's
-// placement change them between slices.
+// word-read list seen last (a change of mode swaps it in). Each slice's
+// start and each change of mode make sure that [0] and [1] belong to the
+// current map's lists and that the records they were worked out from are
+// as they were then (the RAM size and a ROM's placement change records in
+// place between slices), and work them out again where not; so while a
+// slice runs they always hold for the current map. One that holds nothing
+// has `low` 0xFFFFFFFF and spans 0, which no 24-bit address meets.
 struct BusReadStretch {
     const MemoryRegion* list;   // null: not worked out
     std::uint32_t low;
@@ -111,12 +119,16 @@ inline bool bus_read_stretch_stale(const BusReadStretch& stretch)
            (r != stretch.list && (stretch.list->low != stretch.earlier_low || stretch.list->high != stretch.earlier_high));
 }
 
-// At each slice's start: the stretches of the current lists forgotten if stale.
+// Works out the stretches of the current map's read lists again (bus.cpp).
+void bus_renew_read_stretches();
+
+// At each slice's start and each change of mode.
 inline void bus_check_read_stretches()
 {
-    for (int k = 0; k < 2; ++k)
-        if (g_bus_read_stretch[k].list && bus_read_stretch_stale(g_bus_read_stretch[k]))
-            g_bus_read_stretch[k].list = nullptr;
+    const MemoryMap& map = g_cpu_context.current_map;
+    if (g_bus_read_stretch[0].list != map.read_byte || g_bus_read_stretch[1].list != map.read_word ||
+        bus_read_stretch_stale(g_bus_read_stretch[0]) || bus_read_stretch_stale(g_bus_read_stretch[1])) [[unlikely]]
+        bus_renew_read_stretches();
 }
 
 namespace bus_detail {
@@ -169,13 +181,14 @@ template <int Bytes>
     g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
         bus_raise_address_error(pending);
-    const MemoryMap& map = g_cpu_context.current_map;
+    // The stretch is always the current list's while a slice runs.
     const BusReadStretch& stretch = g_bus_read_stretch[Bytes == 1 ? 0 : 1];
     const std::uint32_t offset = (address & 0xFFFFFF) - stretch.low;
-    if (stretch.list == (Bytes == 1 ? map.read_byte : map.read_word) &&
-        offset <= (Bytes == 4 ? stretch.long_span : stretch.span)) [[likely]]
+    if (offset <= (Bytes == 4 ? stretch.long_span : stretch.span)) [[likely]]
         return load<Bytes>(reinterpret_cast<const std::uint8_t*>(stretch.host + (Bytes == 1 ? offset ^ 1 : offset)));
-    return bus_read_listed<Bytes>(address, pending);
+    if (__builtin_constant_p(pending) && pending == 0)
+        return bus_read_listed<Bytes>(address);
+    return bus_read_listed_pending<Bytes>(address, pending);
 }
 
 template <int Bytes>
@@ -193,7 +206,10 @@ template <int Bytes>
         store<Bytes>(reinterpret_cast<std::uint8_t*>(stretch.host + (Bytes == 1 ? offset ^ 1 : offset)), value);
         return;
     }
-    bus_write_outside_stretch<Bytes>(address, value, pending);
+    if (__builtin_constant_p(pending) && pending == 0)
+        bus_write_outside_stretch<Bytes>(address, value);
+    else
+        bus_write_outside_stretch_pending<Bytes>(address, value, pending);
 }
 
 // MOVEM's run of Bytes bytes of words or longs (Unit bytes each) from even
@@ -203,24 +219,21 @@ template <int Bytes>
 template <bool Write, int Unit>
 [[gnu::always_inline]] inline std::uint8_t* plain_run(std::uint32_t address, std::uint32_t bytes)
 {
-    const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
     const std::uint32_t last = a + bytes - Unit; // the last unit's address
     if (address & 1)
         return nullptr;
-    if constexpr (Write) {
-        const BusWriteStretch& stretch = g_bus_write_stretch[1];
-        const std::uint32_t span = Unit == 4 ? stretch.long_span : stretch.span;
-        if (stretch.list != map.write_word || a - stretch.low > span || last - stretch.low > span)
-            return nullptr;
-        return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
-    } else {
-        const BusReadStretch& stretch = g_bus_read_stretch[1];
-        const std::uint32_t span = Unit == 4 ? stretch.long_span : stretch.span;
-        if (stretch.list != map.read_word || a - stretch.low > span || last - stretch.low > span)
-            return nullptr;
-        return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
-    }
+    const auto& stretch = []() -> const auto& {
+        if constexpr (Write)
+            return g_bus_write_stretch[1];
+        else
+            return g_bus_read_stretch[1];
+    }();
+    const std::uint32_t span = Unit == 4 ? stretch.long_span : stretch.span;
+    if ((Write && stretch.list != g_cpu_context.current_map.write_word) || a - stretch.low > span ||
+        last - stretch.low > span)
+        return nullptr;
+    return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
 }
 
 } // namespace bus_detail

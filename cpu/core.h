@@ -648,16 +648,31 @@ inline void cpu_set_pc(std::uint32_t pc)
         cpu_set_pc_outside(pc);
 }
 
-// A branch by a displacement from the position: cpu_set_pc(cpu_pc() +
-// displacement), taken on the host side.
-inline void cpu_branch(std::uint32_t displacement)
+namespace cpu_detail {
+template <class End>
+[[gnu::noinline]] void branch_outside(std::uint32_t pc, End end)
+{
+    cpu_set_pc_outside(pc);
+    end();
+}
+} // namespace cpu_detail
+
+// A branch by a displacement from the position, cpu_set_pc(cpu_pc() +
+// displacement) taken on the host side, and then `end`, the rest of the
+// routine (its charge and its end), which a fault of the jump skips. A jump
+// out of the window goes on out of line, so that the routine has no call to
+// make room for.
+template <class End>
+[[gnu::always_inline]] inline void cpu_branch(std::uint32_t displacement, End end)
 {
     const std::uintptr_t host =
         reinterpret_cast<std::uintptr_t>(g_cpu_run.position) + static_cast<std::intptr_t>(static_cast<std::int32_t>(displacement));
-    if (cpu_detail::in_window(host)) [[likely]]
+    if (cpu_detail::in_window(host)) [[likely]] {
         g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(host);
-    else
-        cpu_set_pc_outside(cpu_pc() + displacement);
+        end();
+    } else {
+        cpu_detail::branch_outside(cpu_pc() + displacement, end);
+    }
 }
 
 // Group 1 and 2 exception entry. The position must hold the PC the frame

@@ -325,6 +325,7 @@ void cpu_switch_mode(bool supervisor)
     std::swap(ctx.a[7], ctx.asp);
     ctx.current_map = supervisor ? ctx.supervisor_map : ctx.user_map;
     ctx.sr = static_cast<std::uint16_t>(supervisor ? ctx.sr | 0x2000u : ctx.sr & ~0x2000u);
+    bus_check_read_stretches(); // the word list is the new mode's
 }
 
 void cpu_set_sr(std::uint32_t sr)

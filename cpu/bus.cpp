@@ -252,9 +252,12 @@ std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address
     return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
 }
 
-BusReadStretch g_bus_read_stretch[3] = {{nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0},
-                                         {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0},
-                                         {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0}};
+namespace {
+// A stretch that holds no 24-bit address, not worked out for any list.
+constexpr BusReadStretch k_no_read_stretch = {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0};
+} // namespace
+
+BusReadStretch g_bus_read_stretch[3] = {k_no_read_stretch, k_no_read_stretch, k_no_read_stretch};
 
 namespace {
 
@@ -262,9 +265,8 @@ namespace {
 // first two records that no earlier record holds.
 void find_read_stretch(BusReadStretch& stretch, const MemoryRegion* list, bool bytes)
 {
-    stretch = {};
+    stretch = k_no_read_stretch;
     stretch.list = list;
-    stretch.low = 0xFFFFFFFF; // holds no 24-bit address
     for (int k = 0; k < 2 && list[k].low != 0xFFFFFFFF; ++k) {
         const MemoryRegion& region = list[k];
         if (region.handler.read || region.low > region.high)
@@ -305,7 +307,7 @@ void bus_renew_read_stretches()
     BusReadStretch& bytes = g_bus_read_stretch[0];
     if (!map.read_byte || !map.read_word) { // no map yet: no read runs
         for (BusReadStretch& stretch : g_bus_read_stretch)
-            stretch = {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0};
+            stretch = k_no_read_stretch;
         return;
     }
     if (bytes.list != map.read_byte || bus_read_stretch_stale(bytes))

@@ -110,10 +110,10 @@ void count_and_run(std::uint32_t opcode)
     g_counted[opcode & 0xFFFF](opcode);
 }
 
-// Kept out of line, as is the timed run below, so that a profiler can
-// collect this one alone (bench/callgrind.sh does).
 constexpr int k_counted_frames = 64;
 
+// Kept out of line, as is the timed run below, so that a profiler can
+// collect the counted frames alone (bench/callgrind.sh does).
 [[gnu::noinline]] double instructions_per_cycle(const Workload& w, int frames)
 {
     std::memcpy(g_counted, g_cpu_dispatch_table, sizeof g_counted);

@@ -4,7 +4,10 @@
 // per second of host time (emulated MHz), the instructions per second and the
 // speed against a real 8 MHz 68000, each the median of several runs.
 //
-//     korvo_cpu_bench [seconds per run] [runs]
+//     korvo_cpu_bench [seconds per run] [runs] [workload]
+//
+// With a workload named only that one runs, and the instructions of the
+// frames counted for the instructions per second are printed too.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -104,10 +107,14 @@ std::uint64_t g_instructions;
 void count_and_run(std::uint32_t opcode)
 {
     ++g_instructions;
-    g_counted[opcode](opcode);
+    g_counted[opcode & 0xFFFF](opcode);
 }
 
-double instructions_per_cycle(const Workload& w, int frames)
+constexpr int k_counted_frames = 64;
+
+// Kept out of line, as is the timed run below, so that a profiler can
+// collect the counted frames alone (bench/callgrind.sh does).
+[[gnu::noinline]] double instructions_per_cycle(const Workload& w, int frames)
 {
     std::memcpy(g_counted, g_cpu_dispatch_table, sizeof g_counted);
     std::fill(std::begin(g_cpu_dispatch_table), std::end(g_cpu_dispatch_table), &count_and_run);
@@ -124,7 +131,7 @@ double instructions_per_cycle(const Workload& w, int frames)
 }
 
 // One timed run: frames until the time is up; emulated cycles per second.
-double timed_run(const Workload& w, double seconds, CpuExitCode& exit)
+[[gnu::noinline]] double timed_run(const Workload& w, double seconds, CpuExitCode& exit)
 {
     using Clock = std::chrono::steady_clock;
     if (!start(w)) {
@@ -194,8 +201,11 @@ int main(int argc, char** argv)
             continue;
         }
         const double hz = median(rates);
-        const double ipc = instructions_per_cycle(w, 64);
+        const double ipc = instructions_per_cycle(w, k_counted_frames);
         std::printf("%-8s %14.1f %16.1f M %14.1f\n", w.name, hz / 1e6, hz * ipc / 1e6, hz / 1e6 / k_st_mhz);
+        if (only) // for a profiler: what the counted frames ran
+            std::printf("counted %llu instructions in %d frames\n", static_cast<unsigned long long>(g_instructions),
+                        k_counted_frames);
     }
     shell_free_memory();
     return status;

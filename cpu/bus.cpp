@@ -1,6 +1,7 @@
 #include "cpu/bus.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cpu/core.h"
 #include "cpu/internal.h"
@@ -70,7 +71,7 @@ inline void begin_access(std::uint32_t address)
 {
     g_cpu_core.access_address = address;
     if (S != size_byte && (address & 1))
-        bus_raise_address_error();
+        bus_raise_address_error(0);
 }
 
 // A byte or word read through a list: the first region holding the address.
@@ -167,7 +168,11 @@ void write_long_walk(const MemoryRegion* region, std::uint32_t address, std::uin
 
 } // namespace
 
-void bus_raise_address_error() { cpu_raise_bus_fault(3); }
+void bus_raise_address_error(BusPending pending)
+{
+    cpu_charge(pending);
+    cpu_raise_bus_fault(3);
+}
 
 BusWriteStretch g_bus_write_stretch[2];
 
@@ -247,16 +252,75 @@ std::uint32_t bus_read_long_from(const MemoryRegion* list, std::uint32_t address
     return high << 16 | read_from<size_word>(list, g_cpu_core.access_address + 2);
 }
 
-template <int Bytes>
-std::uint32_t bus_read_listed(std::uint32_t address)
+namespace {
+// A stretch that holds no 24-bit address, not worked out for any list.
+constexpr BusReadStretch k_no_read_stretch = {nullptr, 0xFFFFFFFF, 0, 0, 0, nullptr, {}, 0, 0};
+} // namespace
+
+BusReadStretch g_bus_read_stretch[3] = {k_no_read_stretch, k_no_read_stretch, k_no_read_stretch};
+
+namespace {
+
+// The stretch of a read list: the largest part of a plain region among its
+// first two records that no earlier record holds.
+void find_read_stretch(BusReadStretch& stretch, const MemoryRegion* list, bool bytes)
+{
+    stretch = k_no_read_stretch;
+    stretch.list = list;
+    for (int k = 0; k < 2 && list[k].low != 0xFFFFFFFF; ++k) {
+        const MemoryRegion& region = list[k];
+        if (region.handler.read || region.low > region.high)
+            continue;
+        std::uint32_t low = region.low, high = region.high;
+        if (k == 1) {
+            const MemoryRegion& earlier = list[0];
+            if (earlier.low <= earlier.high && earlier.high >= low && earlier.low <= high) {
+                if (earlier.low <= low && earlier.high >= high)
+                    continue;
+                if (earlier.low <= low)
+                    low = earlier.high + 1;
+                else
+                    high = earlier.low - 1; // the part below it: programs live low in RAM
+            }
+        }
+        if (bytes && ((low - region.low) & 1)) // a byte's host address flips bit 0 from the region's start
+            ++low;
+        if (low > high || region.high < 2 || std::min(high, region.high - 2) < low ||
+            (stretch.region && high - low <= stretch.span))
+            continue;
+        stretch.low = low;
+        stretch.span = high - low;
+        stretch.long_span = std::min(high, region.high - 2) - low; // the whole long inside the region
+        stretch.host = reinterpret_cast<std::uintptr_t>(region.host_base) + (low - region.low);
+        stretch.region = &region;
+        stretch.seen = region;
+        stretch.earlier_low = list[0].low;
+        stretch.earlier_high = list[0].high;
+    }
+}
+
+} // namespace
+
+void bus_renew_read_stretches()
 {
     const MemoryMap& map = g_cpu_context.current_map;
-    if constexpr (Bytes == 1)
-        return read_from<size_byte>(map.read_byte, address);
-    else if constexpr (Bytes == 2)
-        return read_from<size_word>(map.read_word, address);
-    else
-        return bus_read_long_from(map.read_word, address);
+    BusReadStretch& bytes = g_bus_read_stretch[0];
+    if (!map.read_byte || !map.read_word) { // no map yet: no read runs
+        for (BusReadStretch& stretch : g_bus_read_stretch)
+            stretch = k_no_read_stretch;
+        return;
+    }
+    if (bytes.list != map.read_byte || bus_read_stretch_stale(bytes))
+        find_read_stretch(bytes, map.read_byte, true);
+    // The word list's: the other mode's, kept from before, if that is the one.
+    BusReadStretch& words = g_bus_read_stretch[1];
+    if (words.list != map.read_word) {
+        std::swap(words, g_bus_read_stretch[2]);
+        if (words.list != map.read_word)
+            words.list = nullptr;
+    }
+    if (!words.list || bus_read_stretch_stale(words))
+        find_read_stretch(words, map.read_word, false);
 }
 
 template <int Bytes>
@@ -271,8 +335,25 @@ void bus_write_listed(std::uint32_t address, std::uint32_t value)
                                                        address & 0xFFFFFF, value);
 }
 
+namespace {
+
+// The slow paths proper, kept apart from the cold entries below (so that
+// the routines keep them out of their way) and compiled for speed: they
+// serve every device access.
 template <int Bytes>
-void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
+[[gnu::noinline, gnu::hot]] std::uint32_t read_listed(std::uint32_t address)
+{
+    const MemoryMap& map = g_cpu_context.current_map;
+    if constexpr (Bytes == 1)
+        return read_from<size_byte>(map.read_byte, address);
+    else if constexpr (Bytes == 2)
+        return read_from<size_word>(map.read_word, address);
+    else
+        return bus_read_long_from(map.read_word, address);
+}
+
+template <int Bytes>
+[[gnu::noinline, gnu::hot]] void write_outside_stretch(std::uint32_t address, std::uint32_t value)
 {
     const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
@@ -287,12 +368,49 @@ void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
     bus_write_listed<Bytes>(address, value);
 }
 
-template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t);
-template void bus_write_outside_stretch<2>(std::uint32_t, std::uint32_t);
-template void bus_write_outside_stretch<4>(std::uint32_t, std::uint32_t);
+} // namespace
+
+template <int Bytes>
+std::uint32_t bus_read_listed(std::uint32_t address)
+{
+    return read_listed<Bytes>(address);
+}
+
+template <int Bytes>
+std::uint32_t bus_read_listed_pending(std::uint32_t address, BusPending pending)
+{
+    cpu_charge(pending);
+    const std::uint32_t value = read_listed<Bytes>(address);
+    cpu_charge(-pending);
+    return value;
+}
+
+template <int Bytes>
+void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value)
+{
+    write_outside_stretch<Bytes>(address, value);
+}
+
+template <int Bytes>
+void bus_write_outside_stretch_pending(std::uint32_t address, std::uint32_t value, BusPending pending)
+{
+    cpu_charge(pending);
+    write_outside_stretch<Bytes>(address, value);
+    cpu_charge(-pending);
+}
+
 template std::uint32_t bus_read_listed<1>(std::uint32_t);
 template std::uint32_t bus_read_listed<2>(std::uint32_t);
 template std::uint32_t bus_read_listed<4>(std::uint32_t);
+template std::uint32_t bus_read_listed_pending<1>(std::uint32_t, BusPending);
+template std::uint32_t bus_read_listed_pending<2>(std::uint32_t, BusPending);
+template std::uint32_t bus_read_listed_pending<4>(std::uint32_t, BusPending);
+template void bus_write_outside_stretch<1>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch<2>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch<4>(std::uint32_t, std::uint32_t);
+template void bus_write_outside_stretch_pending<1>(std::uint32_t, std::uint32_t, BusPending);
+template void bus_write_outside_stretch_pending<2>(std::uint32_t, std::uint32_t, BusPending);
+template void bus_write_outside_stretch_pending<4>(std::uint32_t, std::uint32_t, BusPending);
 template void bus_write_listed<1>(std::uint32_t, std::uint32_t);
 template void bus_write_listed<2>(std::uint32_t, std::uint32_t);
 template void bus_write_listed<4>(std::uint32_t, std::uint32_t);

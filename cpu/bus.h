@@ -7,9 +7,12 @@
 // takes or a handler's cpu_signal_bus_error the bus error; the fault unwinds
 // to the execute loop. Unmapped reads give all ones. Only inside cpu_execute.
 //
-// Most accesses land in RAM, which heads the read lists: a read held by the
-// plain region at the head of its list is served here, inline, and every
-// other read walks the list in bus.cpp from the start. A write is served
+// Most accesses land in RAM. A read inside the read stretch of its list
+// (the part of a plain region among the list's first two records that is
+// the first to hold each address: RAM) costs one range test, served here,
+// inline; every other read walks the list in bus.cpp from the start. A
+// routine that charges part of its time before an access hands those
+// cycles to it as pending (BusPending). A write is served
 // inline when a single plain region takes it: the first record that holds
 // the address among the first two (RAM lies second, behind the screen
 // window), when the whole access fits in it and no record after it holds
@@ -25,14 +28,25 @@
 
 #include "cpu/cpu.h"
 
-// The walks of bus.cpp through the whole list, by access size in bytes.
+// Cycles that the calling routine charges before this access but takes
+// from the budget only later, with the rest of its time: the plain-memory
+// paths below never look at them, and every path that may reach a device or
+// fault charges them first, so that a handler sees the access at the cycle
+// the 68000 makes it and a fault keeps what was charged before it. A path
+// that returns takes them back again for the routine's own charge.
+using BusPending = std::int32_t;
+
+// The walks of bus.cpp through the whole list, by access size in bytes;
+// the _pending forms charge the pending cycles around the walk.
 template <int Bytes>
-std::uint32_t bus_read_listed(std::uint32_t address);
+[[gnu::cold]] std::uint32_t bus_read_listed(std::uint32_t address);
+template <int Bytes>
+[[gnu::cold]] std::uint32_t bus_read_listed_pending(std::uint32_t address, BusPending pending);
 template <int Bytes>
 void bus_write_listed(std::uint32_t address, std::uint32_t value);
 
 // The word or long at an odd address: the address error.
-[[noreturn]] void bus_raise_address_error();
+[[noreturn, gnu::cold]] void bus_raise_address_error(BusPending pending);
 
 // A stretch of one plain region in which every write of a size is one that
 // write() below serves inline (the region the first that holds the address
@@ -67,7 +81,55 @@ void bus_find_write_stretch(BusWriteStretch& stretch, const MemoryRegion* list, 
 // stretch worked out again if it is not known, the write served inline if
 // one plain region alone takes it, walked through the list if not.
 template <int Bytes>
-void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value);
+[[gnu::cold]] void bus_write_outside_stretch(std::uint32_t address, std::uint32_t value);
+template <int Bytes>
+[[gnu::cold]] void bus_write_outside_stretch_pending(std::uint32_t address, std::uint32_t value, BusPending pending);
+
+// The reads' counterpart: a stretch of one plain region, among the first
+// two records of a read list, in which that region is the first to hold
+// every address, so that a read there costs one range test. [0] the
+// byte-read list, [1] the word-read list (words and longs), [2] the other
+// word-read list seen last (a change of mode swaps it in). Each slice's
+// start and each change of mode make sure that [0] and [1] belong to the
+// current map's lists and that the records they were worked out from are
+// as they were then (the RAM size and a ROM's placement change records in
+// place between slices), and work them out again where not; so while a
+// slice runs they always hold for the current map. One that holds nothing
+// has `low` 0xFFFFFFFF and spans 0, which no 24-bit address meets.
+struct BusReadStretch {
+    const MemoryRegion* list;   // null: not worked out
+    std::uint32_t low;
+    std::uint32_t span;
+    std::uint32_t long_span;
+    std::uintptr_t host;        // host address of 68000 address `low`
+    const MemoryRegion* region; // the region it lies in (null: none), as it was then
+    MemoryRegion seen;
+    std::uint32_t earlier_low;  // the bounds of the record before it, if any
+    std::uint32_t earlier_high;
+};
+
+extern BusReadStretch g_bus_read_stretch[3];
+
+// Whether the records a stretch was worked out from are no longer as they were.
+inline bool bus_read_stretch_stale(const BusReadStretch& stretch)
+{
+    const MemoryRegion* const r = stretch.region;
+    return !r || r->low != stretch.seen.low || r->high != stretch.seen.high ||
+           r->handler.read != stretch.seen.handler.read || r->host_base != stretch.seen.host_base ||
+           (r != stretch.list && (stretch.list->low != stretch.earlier_low || stretch.list->high != stretch.earlier_high));
+}
+
+// Works out the stretches of the current map's read lists again (bus.cpp).
+void bus_renew_read_stretches();
+
+// At each slice's start and each change of mode.
+inline void bus_check_read_stretches()
+{
+    const MemoryMap& map = g_cpu_context.current_map;
+    if (g_bus_read_stretch[0].list != map.read_byte || g_bus_read_stretch[1].list != map.read_word ||
+        bus_read_stretch_stale(g_bus_read_stretch[0]) || bus_read_stretch_stale(g_bus_read_stretch[1])) [[unlikely]]
+        bus_renew_read_stretches();
+}
 
 namespace bus_detail {
 
@@ -114,25 +176,27 @@ inline void store(std::uint8_t* p, std::uint32_t value)
 }
 
 template <int Bytes>
-[[gnu::always_inline]] inline std::uint32_t read(std::uint32_t address)
+[[gnu::always_inline]] inline std::uint32_t read(std::uint32_t address, BusPending pending = 0)
 {
     g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
-        bus_raise_address_error();
-    const MemoryMap& map = g_cpu_context.current_map;
-    const MemoryRegion* const head = Bytes == 1 ? map.read_byte : map.read_word;
-    const std::uint32_t a = address & 0xFFFFFF;
-    if (holds(head, a) && (Bytes != 4 || a + 2 <= head->high) && !head->handler.read) [[likely]]
-        return load<Bytes>(plain<Bytes>(head, a));
-    return bus_read_listed<Bytes>(address);
+        bus_raise_address_error(pending);
+    // The stretch is always the current list's while a slice runs.
+    const BusReadStretch& stretch = g_bus_read_stretch[Bytes == 1 ? 0 : 1];
+    const std::uint32_t offset = (address & 0xFFFFFF) - stretch.low;
+    if (offset <= (Bytes == 4 ? stretch.long_span : stretch.span)) [[likely]]
+        return load<Bytes>(reinterpret_cast<const std::uint8_t*>(stretch.host + (Bytes == 1 ? offset ^ 1 : offset)));
+    if (__builtin_constant_p(pending) && pending == 0)
+        return bus_read_listed<Bytes>(address);
+    return bus_read_listed_pending<Bytes>(address, pending);
 }
 
 template <int Bytes>
-[[gnu::always_inline]] inline void write(std::uint32_t address, std::uint32_t value)
+[[gnu::always_inline]] inline void write(std::uint32_t address, std::uint32_t value, BusPending pending = 0)
 {
     g_cpu_core.access_address = address;
     if (Bytes != 1 && (address & 1)) [[unlikely]]
-        bus_raise_address_error();
+        bus_raise_address_error(pending);
     const MemoryMap& map = g_cpu_context.current_map;
     const std::uint32_t a = address & 0xFFFFFF;
     const MemoryRegion* const list = Bytes == 1 ? map.write_byte : map.write_word;
@@ -142,7 +206,34 @@ template <int Bytes>
         store<Bytes>(reinterpret_cast<std::uint8_t*>(stretch.host + (Bytes == 1 ? offset ^ 1 : offset)), value);
         return;
     }
-    bus_write_outside_stretch<Bytes>(address, value);
+    if (__builtin_constant_p(pending) && pending == 0)
+        bus_write_outside_stretch<Bytes>(address, value);
+    else
+        bus_write_outside_stretch_pending<Bytes>(address, value, pending);
+}
+
+// MOVEM's run of Bytes bytes of words or longs (Unit bytes each) from even
+// `address` on, as plain memory that the accesses one by one would reach
+// without a device or a fault: the host address of its first byte, or null
+// when they might not: the whole run inside the read or the write stretch.
+template <bool Write, int Unit>
+[[gnu::always_inline]] inline std::uint8_t* plain_run(std::uint32_t address, std::uint32_t bytes)
+{
+    const std::uint32_t a = address & 0xFFFFFF;
+    const std::uint32_t last = a + bytes - Unit; // the last unit's address
+    if (address & 1)
+        return nullptr;
+    const auto& stretch = []() -> const auto& {
+        if constexpr (Write)
+            return g_bus_write_stretch[1];
+        else
+            return g_bus_read_stretch[1];
+    }();
+    const std::uint32_t span = Unit == 4 ? stretch.long_span : stretch.span;
+    if ((Write && stretch.list != g_cpu_context.current_map.write_word) || a - stretch.low > span ||
+        last - stretch.low > span)
+        return nullptr;
+    return reinterpret_cast<std::uint8_t*>(stretch.host + (a - stretch.low));
 }
 
 } // namespace bus_detail

@@ -5,7 +5,8 @@
 // How a routine looks. A family is one function template whose parameters are
 // the fields its opcode pattern fixes; the body reads only the fields left
 // open (the register in bits 2-0, a short branch's displacement...). The
-// opcode word arrives as the argument, the position just past it. For
+// opcode word arrives in the low half of the argument (the word fetched
+// with it above, as in fetched_words), the position just past it. For
 // example a routine of ADDQ's shape, which makes its accesses first and
 // charges its whole time at the end:
 //
@@ -36,13 +37,18 @@
 // helpers below, so its representation can change without touching them.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
 
-// An opcode routine: entered with the opcode word, the position just past it.
+// An opcode routine: entered with the opcode word in the low half of its
+// argument and the word after it in the high half, the position just past
+// the opcode. Routines read only fields of the low half.
 using CpuRoutine = void (*)(std::uint32_t opcode);
 
 // ---------------------------------------------------------------------------
@@ -52,14 +58,23 @@ using CpuRoutine = void (*)(std::uint32_t opcode);
 // up so that the operand's sign bit is bit 31 (N is that bit) and, apart,
 // the same word again for Z (Z is set while it is 0). Two words, because
 // MOVE to CCR can set N and Z together. V and C are 0 or 1.
+//
+// N's and Z's words lie apart, V and C between them: a routine that sets
+// both from one result then stores the word twice, which the compiler
+// would otherwise pack into a vector first.
 struct CpuRunState {
     const std::uint16_t* position; // the next instruction word, in host memory
     std::uintptr_t fetch_offset;   // host address minus 68000 address (modular)
     std::int32_t remaining;        // cycles left in the slice; may go negative
     std::uint32_t n_word;          // N: bit 31
-    std::uint32_t z_word;          // Z: the word is 0
     std::uint8_t v, c;             // V and C, 0 or 1
     bool in_callback;              // a device handler is running inside an access
+    bool trace_step;               // a write of SR armed the trace: one more instruction, then the checks
+    std::uint32_t z_word;          // Z: the word is 0
+    // The fetch window on the host side: the host address of its first PC,
+    // and one more than half its span; 0 when no region holds the PC.
+    std::uintptr_t window_host;
+    std::uintptr_t window_limit;
 };
 
 extern CpuRunState g_cpu_run;
@@ -131,6 +146,23 @@ constexpr CpuSize cpu_size_field(unsigned opcode)
     return field == 0 ? size_byte : field == 1 ? size_word : size_long;
 }
 
+// A byte or word written into the low part of a register, the rest of it
+// kept: on a little-endian host one narrow store into the register's first
+// bytes rather than a read, a merge and a write of all 32 bits.
+template <CpuSize S>
+[[gnu::always_inline]] inline void cpu_write_low(std::uint32_t& reg, std::uint32_t value)
+{
+    if constexpr (S == size_long) {
+        reg = value;
+    } else if constexpr (std::endian::native == std::endian::little) {
+        using Part = std::conditional_t<S == size_byte, std::uint8_t, std::uint16_t>;
+        const auto part = static_cast<Part>(value);
+        std::memcpy(&reg, &part, sizeof part);
+    } else {
+        reg = (reg & ~cpu_size_mask<S>) | (value & cpu_size_mask<S>);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The instruction stream: extension words come straight from the fetch
 // region at the position, which steps past each. They never fault.
@@ -153,9 +185,13 @@ inline void cpu_step_back_over_opcode() { --g_cpu_run.position; }
 // displacement. The caller adds the base (An, or the extension word's address).
 inline std::uint32_t cpu_index_displacement()
 {
+    // D0-D7 and A0-A7 are one row of sixteen in the context, numbered as
+    // bits 15-12 number them.
+    static_assert(offsetof(CpuContext, a) == offsetof(CpuContext, d) + sizeof g_cpu_context.d);
     const std::uint32_t brief = cpu_fetch_word();
-    const std::uint32_t* bank = (brief & 0x8000) ? g_cpu_context.a : g_cpu_context.d;
-    std::uint32_t index = bank[(brief >> 12) & 7];
+    std::uint32_t index;
+    std::memcpy(&index, reinterpret_cast<const unsigned char*>(&g_cpu_context) + offsetof(CpuContext, d) + 4 * (brief >> 12),
+                sizeof index);
     if (!(brief & 0x0800))
         index = cpu_sign_extend<size_word>(index);
     return index + cpu_sign_extend<size_byte>(brief);
@@ -163,27 +199,22 @@ inline std::uint32_t cpu_index_displacement()
 
 // ---------------------------------------------------------------------------
 // Data accesses by size, through the bus routines of the current map.
+//
+// `pending`: cycles the routine charges before this access but takes from
+// the budget later, together with the rest of its time (BusPending): a
+// routine that charges between its accesses makes one charge at its end,
+// and a device still sees each access at its own cycle.
 
 template <CpuSize S>
-[[gnu::always_inline]] inline std::uint32_t cpu_read(std::uint32_t address)
+[[gnu::always_inline]] inline std::uint32_t cpu_read(std::uint32_t address, BusPending pending = 0)
 {
-    if constexpr (S == size_byte)
-        return bus_read_byte(address);
-    else if constexpr (S == size_word)
-        return bus_read_word(address);
-    else
-        return bus_read_long(address);
+    return bus_detail::read<S>(address, pending);
 }
 
 template <CpuSize S>
-[[gnu::always_inline]] inline void cpu_write(std::uint32_t address, std::uint32_t value)
+[[gnu::always_inline]] inline void cpu_write(std::uint32_t address, std::uint32_t value, BusPending pending = 0)
 {
-    if constexpr (S == size_byte)
-        bus_write_byte(address, value);
-    else if constexpr (S == size_word)
-        bus_write_word(address, value);
-    else
-        bus_write_long(address, value);
+    bus_detail::write<S>(address, value, pending);
 }
 
 // ---------------------------------------------------------------------------
@@ -238,7 +269,7 @@ public:
     // The effective address of a memory form.
     std::uint32_t address() const { return ea_; }
 
-    [[gnu::always_inline]] std::uint32_t read() const
+    [[gnu::always_inline]] std::uint32_t read(BusPending pending = 0) const
     {
         if constexpr (M == CpuEa::dn)
             return g_cpu_context.d[reg_] & cpu_size_mask<S>;
@@ -247,20 +278,19 @@ public:
         else if constexpr (M == CpuEa::imm)
             return ea_;
         else
-            return cpu_read<S>(ea_);
+            return cpu_read<S>(ea_, pending);
     }
 
-    [[gnu::always_inline]] void write(std::uint32_t value) const
+    [[gnu::always_inline]] void write(std::uint32_t value, BusPending pending = 0) const
     {
         static_assert(M != CpuEa::imm && M != CpuEa::pc_disp && M != CpuEa::pc_index,
                       "this addressing form cannot be written");
         if constexpr (M == CpuEa::dn) {
-            std::uint32_t& d = g_cpu_context.d[reg_];
-            d = (d & ~cpu_size_mask<S>) | (value & cpu_size_mask<S>);
+            cpu_write_low<S>(g_cpu_context.d[reg_], value);
         } else if constexpr (M == CpuEa::an) {
             g_cpu_context.a[reg_] = value;
         } else {
-            cpu_write<S>(ea_, value);
+            cpu_write<S>(ea_, value, pending);
         }
     }
 
@@ -490,22 +520,18 @@ void cpu_switch_mode(bool supervisor);
 void cpu_set_sr(std::uint32_t sr);
 
 // ---------------------------------------------------------------------------
-// Cycle charging. The budget stays a multiple of 4: charge multiples of 4
-// only, or charge an exact time and round the budget down.
+// Cycle charging. The budget stays a multiple of 4: cpu_execute is handed
+// one, every wait a device charges is one, and every charge here is one.
+// An exact time that is not is charged rounded up (an exact 6 costs 8),
+// which from a multiple of 4 is the exact time charged and the budget then
+// rounded down towards minus infinity.
 
 inline void cpu_charge(std::int32_t cycles) { g_cpu_run.remaining -= cycles; }
 
-// Down to a multiple of 4 (towards minus infinity): an exact 6 costs 8.
-inline void cpu_round_budget() { g_cpu_run.remaining &= ~3; }
-
-inline void cpu_charge_exact(std::int32_t exact)
-{
-    cpu_charge(exact);
-    cpu_round_budget();
-}
-
 // What an exact time costs from a budget that is a multiple of 4.
 constexpr std::int32_t cpu_round_up(std::int32_t exact) { return (exact + 3) & ~3; }
+
+inline void cpu_charge_exact(std::int32_t exact) { cpu_charge(cpu_round_up(exact)); }
 
 // The effective-address calculation times of the 68000's timing tables,
 // which an instruction adds to its own time for a memory operand: one row
@@ -562,6 +588,7 @@ inline void cpu_finish(std::int32_t stored)
 {
     CpuCoreState& core = g_cpu_core;
     core.last_cycles = stored;
+    core.io_touched = 0; // beside last_cycles: the two go in one store
     if constexpr (Credit == CpuCredit::by_time) {
         if (stored % 4 == 0)
             core.pair_credit = 0;
@@ -572,11 +599,10 @@ inline void cpu_finish(std::int32_t stored)
     } else if constexpr (Credit == CpuCredit::clear) {
         core.pair_credit = 0;
     }
-    core.io_touched = 0;
 }
 
 // The usual end of a routine that made all its accesses first: the exact
-// time charged (the budget rounded down), stored, and the credit's rule.
+// time charged (rounded up), stored, and the credit's rule.
 template <CpuCredit Credit = CpuCredit::by_time>
 inline void cpu_finish_exact(std::int32_t exact)
 {
@@ -594,19 +620,59 @@ inline void cpu_finish_exact(std::int32_t exact)
 bool cpu_rebase_pc(std::uint32_t pc);
 
 // The odd-PC address error: nothing at an odd address is ever fetched.
-[[noreturn]] void cpu_raise_odd_pc(std::uint32_t pc);
+[[noreturn, gnu::cold]] void cpu_raise_odd_pc(std::uint32_t pc);
+
+// A new PC that is odd or outside the fetch window: the address error, or
+// the re-base.
+void cpu_set_pc_outside(std::uint32_t pc);
+
+namespace cpu_detail {
+// Whether the host address of a new PC lies in the fetch window at an even
+// distance from its start: rotated by one bit, an odd distance lands above
+// every limit, so one test covers both.
+inline bool in_window(std::uintptr_t host)
+{
+    return std::rotr(host - g_cpu_run.window_host, 1) < g_cpu_run.window_limit;
+}
+} // namespace cpu_detail
 
 // Every new PC other than stepping over the instruction's own words (jumps,
 // branches, returns, exception vectors) goes through here: an odd PC raises
 // the address error, a PC outside the fetch window re-bases.
 inline void cpu_set_pc(std::uint32_t pc)
 {
-    if (pc & 1) [[unlikely]]
-        cpu_raise_odd_pc(pc);
-    if (pc >= g_cpu_core.fetch_window_low && pc <= g_cpu_core.fetch_window_high) [[likely]]
-        g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(pc + g_cpu_run.fetch_offset);
+    const std::uintptr_t host = pc + g_cpu_run.fetch_offset;
+    if (cpu_detail::in_window(host)) [[likely]]
+        g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(host);
     else
-        cpu_rebase_pc(pc);
+        cpu_set_pc_outside(pc);
+}
+
+namespace cpu_detail {
+template <class End>
+[[gnu::noinline]] void branch_outside(std::uint32_t pc, End end)
+{
+    cpu_set_pc_outside(pc);
+    end();
+}
+} // namespace cpu_detail
+
+// A branch by a displacement from the position, cpu_set_pc(cpu_pc() +
+// displacement) taken on the host side, and then `end`, the rest of the
+// routine (its charge and its end), which a fault of the jump skips. A jump
+// out of the window goes on out of line, so that the routine has no call to
+// make room for.
+template <class End>
+[[gnu::always_inline]] inline void cpu_branch(std::uint32_t displacement, End end)
+{
+    const std::uintptr_t host =
+        reinterpret_cast<std::uintptr_t>(g_cpu_run.position) + static_cast<std::intptr_t>(static_cast<std::int32_t>(displacement));
+    if (cpu_detail::in_window(host)) [[likely]] {
+        g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(host);
+        end();
+    } else {
+        cpu_detail::branch_outside(cpu_pc() + displacement, end);
+    }
 }
 
 // Group 1 and 2 exception entry. The position must hold the PC the frame

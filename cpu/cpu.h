@@ -72,7 +72,8 @@ struct CpuCoreState {
     std::uint8_t run_flags;        // bit 0 in cpu_execute, bit 1 re-base failed, bit 2 entering group 0
     std::uint8_t trace_pending;
     std::uint8_t bus_error_pending;
-    std::int32_t callback_remaining; // remaining budget while a handler runs, else 0
+    std::int32_t callback_remaining; // remaining budget while a handler runs, else 0; a handler
+                                     // takes its wait cycles from it, always a multiple of 4
     std::intptr_t saved_fetch_base;
     const std::uint16_t* saved_fetch_pointer;
     std::uint32_t access_address;

@@ -41,6 +41,8 @@ void rest_position(std::uint32_t pc)
     g_cpu_run.fetch_offset = reinterpret_cast<std::uintptr_t>(k_unmapped_words) - pc;
     g_cpu_core.fetch_window_low = 0xFFFFFFFF;
     g_cpu_core.fetch_window_high = 0;
+    g_cpu_run.window_host = 0;
+    g_cpu_run.window_limit = 0;
 }
 
 bool stopped() { return g_cpu_context.irq_request[0] & 1; }
@@ -62,26 +64,6 @@ inline std::uint32_t two_words(const std::uint16_t* p)
     } else {
         return p[0] | static_cast<std::uint32_t>(p[1]) << 16;
     }
-}
-
-// One instruction: the opcode fetched through the prefetch latch, and its
-// routine run. The latch holds the two words that followed the last opcode;
-// fetching at their position takes the opcode and the word after it from
-// the latch, so a one-word instruction that overwrites its successor does
-// not see the change.
-inline void run_instruction()
-{
-    CpuCoreState& core = g_cpu_core;
-    core.io_touched = 0;
-    const std::uint16_t* p = g_cpu_run.position;
-    const std::uint32_t fetched = p == core.prefetch_addr ? core.prefetch_words : two_words(p);
-    core.fetched_words = fetched;
-    ++p;
-    g_cpu_run.position = p;
-    core.prefetch_words = two_words(p);
-    core.prefetch_addr = p;
-    const std::uint32_t opcode = fetched & 0xFFFF;
-    g_cpu_dispatch_table[opcode](opcode);
 }
 
 // Trace arming: with T set exactly one instruction runs before the
@@ -149,7 +131,66 @@ bool end_of_slice()
             g_cpu_run.remaining = 0;
         return false;
     }
-    return g_cpu_run.remaining > 0;
+    if (g_cpu_run.remaining <= 0)
+        return false;
+    core.io_touched = 0;
+    return true;
+}
+
+// The instructions of the slice and the checks between their runs, until
+// the budget is used; `first`: the first instruction runs whatever the
+// budget. Kept apart from cpu_execute, whose handlers of faults and exits
+// would otherwise weigh on every instruction.
+//
+// Each instruction's opcode is fetched through the prefetch latch: the two
+// words that followed the last opcode, latched when it was fetched. A
+// fetch at their position takes the opcode and the word after it from the
+// latch, so a one-word instruction that overwrites its successor does not
+// see the change. While the slice runs the latch lives here, in locals,
+// and goes back to CpuCoreState when the slice leaves, by any way.
+//
+// io_touched is clear at each fetch without a store of its own: every
+// routine clears it at its end (cpu_finish), and every other way into the
+// next instruction (a slice's first, after a fault, after the end-of-slice
+// checks or a write of SR) clears it first, as an exception's frame may
+// have reached a device. A slice that ends there leaves it as it was.
+[[gnu::noinline]] void run_slice(bool first)
+{
+    CpuCoreState& core = g_cpu_core;
+    const std::uint16_t* latch_at = core.prefetch_addr;
+    std::uint32_t latch = core.prefetch_words;
+    const auto run_instruction = [&] {
+        const std::uint16_t* p = g_cpu_run.position;
+        const std::uint32_t fetched = p == latch_at ? latch : two_words(p);
+        core.fetched_words = fetched;
+        ++p;
+        g_cpu_run.position = p;
+        latch = two_words(p);
+        latch_at = p;
+        g_cpu_dispatch_table[fetched & 0xFFFF](fetched); // the opcode in the low half, as routines take it
+    };
+    try {
+        if (first)
+            run_instruction();
+        do {
+            if (g_cpu_run.remaining > 0) {
+                do
+                    run_instruction();
+                while (g_cpu_run.remaining > 0);
+            }
+            if (g_cpu_run.trace_step) {
+                // A write of SR set T: the traced instruction, then the checks.
+                g_cpu_run.trace_step = false;
+                run_instruction();
+            }
+        } while (end_of_slice());
+    } catch (...) {
+        core.prefetch_addr = latch_at;
+        core.prefetch_words = latch;
+        throw;
+    }
+    core.prefetch_addr = latch_at;
+    core.prefetch_words = latch;
 }
 
 void begin_slice(std::int32_t budget)
@@ -159,6 +200,8 @@ void begin_slice(std::int32_t budget)
     core.deferred_cycles = 0;
     g_cpu_run.remaining = budget;
     g_cpu_run.in_callback = false;
+    g_cpu_run.trace_step = false;
+    bus_check_read_stretches(); // the lists' records may have changed since the last slice
     cpu_set_ccr(g_cpu_context.sr);
     core.run_flags = run_executing;
 }
@@ -255,6 +298,8 @@ bool cpu_rebase_pc(std::uint32_t pc)
             g_cpu_run.position = reinterpret_cast<const std::uint16_t*>(pc + g_cpu_run.fetch_offset);
             core.fetch_window_low = region->low | upper;
             core.fetch_window_high = region->high | upper;
+            g_cpu_run.window_host = static_cast<std::uintptr_t>(region->host_offset) + region->low;
+            g_cpu_run.window_limit = ((region->high - region->low) >> 1) + 1;
             return true;
         }
     }
@@ -267,12 +312,20 @@ bool cpu_rebase_pc(std::uint32_t pc)
     return false;
 }
 
+void cpu_set_pc_outside(std::uint32_t pc)
+{
+    if (pc & 1)
+        cpu_raise_odd_pc(pc);
+    cpu_rebase_pc(pc);
+}
+
 void cpu_switch_mode(bool supervisor)
 {
     CpuContext& ctx = g_cpu_context;
     std::swap(ctx.a[7], ctx.asp);
     ctx.current_map = supervisor ? ctx.supervisor_map : ctx.user_map;
     ctx.sr = static_cast<std::uint16_t>(supervisor ? ctx.sr | 0x2000u : ctx.sr & ~0x2000u);
+    bus_check_read_stretches(); // the word list is the new mode's
 }
 
 void cpu_set_sr(std::uint32_t sr)
@@ -323,8 +376,10 @@ void cpu_instruction_end_sr_changed()
     if (g_cpu_run.remaining <= 0)
         return; // the trace decision taken before this instruction stands
     check_interrupts();
-    if (arm_trace())
-        run_instruction(); // the traced instruction, then the end-of-slice checks
+    const bool traced = arm_trace();
+    if (g_cpu_run.remaining > 0 || traced)
+        g_cpu_core.io_touched = 0;
+    g_cpu_run.trace_step = traced; // the traced instruction runs next, then the end-of-slice checks
 }
 
 void cpu_end_of_slice()
@@ -375,18 +430,19 @@ CpuExitCode cpu_execute(std::int32_t budget)
                 check_interrupts();
                 arm_trace();
             }
+            bool first = false;
             if (phase == Phase::first) {
                 phase = Phase::running;
-                if (!(core.run_flags & run_rebase_failed))
-                    run_instruction(); // the first instruction runs whatever the budget
+                first = !(core.run_flags & run_rebase_failed); // the first instruction runs whatever the budget
+                if (first)
+                    core.io_touched = 0;
             }
-            do {
-                while (g_cpu_run.remaining > 0)
-                    run_instruction();
-            } while (end_of_slice());
+            run_slice(first);
             break;
         } catch (const FaultUnwind&) {
             // The instruction ended at its faulting access; go on.
+            if (g_cpu_run.remaining > 0)
+                core.io_touched = 0;
         } catch (const Leave& left) {
             leave = left;
             break;

@@ -157,28 +157,29 @@ void op_alu_split(std::uint32_t opcode)
     constexpr std::uint32_t mask = cpu_size_mask<S>;
     std::uint32_t& dn = g_cpu_context.d[Reg];
 
-    cpu_charge(charge.before);
+    // The first piece is handed to the accesses as pending and charged with
+    // the second at the end.
     if constexpr (!ToMemory) {
         const CpuOperand<Ea, S> source(opcode & 7);
-        const std::uint32_t s = source.read();
+        const std::uint32_t s = source.read(charge.before);
         source.step();
         const std::uint32_t d = dn & mask;
         const std::uint32_t r = Op::template apply<S>(s, d) & mask;
         if constexpr (Op::writes_result)
-            dn = (dn & ~mask) | r;
+            cpu_write_low<S>(dn, r);
         Op::template flags<S>(s, d, r);
-        cpu_charge(charge.charged - charge.before);
+        cpu_charge(charge.charged);
         constexpr CpuCredit credit = Op::pairs && charge.exact % 4 == 2 ? CpuCredit::set : CpuCredit::leave;
         cpu_finish<credit>(charge.exact);
     } else {
         const CpuOperand<Ea, S> destination(opcode & 7);
         const std::uint32_t s = dn & mask;
-        const std::uint32_t d = destination.read();
+        const std::uint32_t d = destination.read(charge.before);
         const std::uint32_t r = Op::template apply<S>(s, d) & mask;
         Op::template flags<S>(s, d, r);
-        destination.write(r);
+        destination.write(r, charge.before);
         destination.step();
-        cpu_charge(charge.charged - charge.before);
+        cpu_charge(charge.charged);
         // No time of its own is stored: last_cycles keeps the previous
         // instruction's.
         cpu_finish<CpuCredit::leave>(g_cpu_core.last_cycles);

@@ -102,7 +102,7 @@ void op_movep(std::uint32_t opcode)
         std::uint32_t value = 0;
         for (int i = 0; i < bytes; ++i)
             value = value << 8 | bus_read_byte(address + 2u * i);
-        d = (d & ~cpu_size_mask<S>) | value;
+        cpu_write_low<S>(d, value);
     }
     cpu_finish_exact(k_movep_cycles<S>);
     cpu_instruction_end();

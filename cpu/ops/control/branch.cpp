@@ -8,12 +8,13 @@ void cpu_branch_word_taken(std::uint32_t)
     // The displacement is the word fetched together with the opcode, not a
     // fresh read: an instruction just before that rewrote it does not count.
     const std::uint32_t displacement = cpu_sign_extend<size_word>(g_cpu_core.fetched_words >> 16);
-    cpu_set_pc(cpu_pc() + displacement); // from the displacement word's own address
-    // The word branch pairs with the instruction before it: a pending
-    // credit is given back first, so after EXG or CMP.L it costs 8, not 12.
-    cpu_credit_take_back();
-    cpu_finish_exact<CpuCredit::leave>(k_branch_taken);
-    cpu_instruction_end();
+    cpu_branch(displacement, [] { // from the displacement word's own address
+        // The word branch pairs with the instruction before it: a pending
+        // credit is given back first, so after EXG or CMP.L it costs 8, not 12.
+        cpu_credit_take_back();
+        cpu_finish_exact<CpuCredit::leave>(k_branch_taken);
+        cpu_instruction_end();
+    });
 }
 
 void cpu_branch_byte_taken(std::uint32_t opcode)
@@ -21,18 +22,20 @@ void cpu_branch_byte_taken(std::uint32_t opcode)
     // An instruction whose exact time was 2 more than a multiple of 4 was
     // charged 2 cycles it did not use; a taken short branch after it makes
     // up for them, so the two cost what they cost together on the 68000.
-    const std::int32_t refund = (g_cpu_core.last_cycles & 3) == 2 ? 2 : 0;
-    cpu_set_pc(cpu_pc() + cpu_sign_extend<size_byte>(opcode));
-    cpu_charge(-refund);
-    cpu_finish_exact(k_branch_taken); // 10 leaves the credit as it was
-    cpu_instruction_end();
+    cpu_branch(cpu_sign_extend<size_byte>(opcode), [] {
+        const bool refund = (g_cpu_core.last_cycles & 3) == 2; // not changed by the jump
+        cpu_charge(refund ? cpu_round_up(k_branch_taken - 2) : cpu_round_up(k_branch_taken));
+        cpu_finish(k_branch_taken); // 10 leaves the credit as it was
+        cpu_instruction_end();
+    });
 }
 
 void op_bra_s(std::uint32_t opcode)
 {
-    cpu_set_pc(cpu_pc() + cpu_sign_extend<size_byte>(opcode));
-    cpu_finish_exact(k_branch_taken);
-    cpu_instruction_end();
+    cpu_branch(cpu_sign_extend<size_byte>(opcode), [] {
+        cpu_finish_exact(k_branch_taken);
+        cpu_instruction_end();
+    });
 }
 
 namespace {

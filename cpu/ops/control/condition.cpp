@@ -7,7 +7,7 @@ void cpu_dbcc_decrement(std::uint32_t opcode)
 {
     std::uint32_t& counter = g_cpu_context.d[opcode & 7];
     const std::uint32_t low = (counter - 1) & 0xFFFF; // 0 becomes $FFFF
-    counter = (counter & 0xFFFF0000) | low;
+    cpu_write_low<size_word>(counter, low);
     if (low != 0xFFFF)
         return cpu_branch_word_taken(opcode);
     cpu_fetch_word(); // run out: on past the displacement

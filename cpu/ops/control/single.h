@@ -90,11 +90,10 @@ void op_tst(std::uint32_t opcode)
     constexpr std::int32_t exact = k_single_cycles<CpuSingleOp::tst, S, Dst>;
     constexpr std::int32_t before = cpu_round_up(cpu_ea_time(size_word, Dst));
     const CpuOperand<Dst, S> operand(opcode & 7);
-    cpu_charge(before);
-    const std::uint32_t v = operand.read();
+    const std::uint32_t v = operand.read(before); // charged with the rest below
     operand.step();
     cpu_flags_logic<S>(v);
-    cpu_charge(cpu_round_up(exact) - before);
+    cpu_charge(cpu_round_up(exact));
     cpu_finish(exact);
     cpu_instruction_end();
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 
 #include "cpu/families.h"
 
@@ -118,10 +117,34 @@ void op_move_to_sr(std::uint32_t opcode)
     cpu_instruction_end_sr_changed();
 }
 
-// D0-D7 then A0-A7, as the bits of a MOVEM register list name them.
-inline std::uint32_t& cpu_movem_register(unsigned index)
+// The registers named by each half of a MOVEM list (a byte of it): how
+// many, and their numbers within the half in ascending order.
+struct CpuMovemHalf {
+    std::uint8_t count;
+    std::uint8_t registers[8];
+};
+
+inline constexpr auto k_movem_halves = [] {
+    std::array<CpuMovemHalf, 256> halves{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (std::uint8_t r = 0; r < 8; ++r)
+            if (bits & (1u << r))
+                halves[bits].registers[halves[bits].count++] = r;
+    return halves;
+}();
+
+// The registers a MOVEM list names, in the order of its transfers, each
+// handed to `transfer`: D0-D7 then A0-A7 (bits 0-15), or for -(An), whose
+// list runs the other way, A7 down to A0 then D7 down to D0.
+template <bool Reversed, class Transfer>
+[[gnu::always_inline]] inline void cpu_movem_each(std::uint32_t list, Transfer transfer)
 {
-    return index < 8 ? g_cpu_context.d[index] : g_cpu_context.a[index - 8];
+    const auto half = [&](const CpuMovemHalf& named, std::uint32_t* bank) {
+        for (unsigned k = 0; k < named.count; ++k)
+            transfer(bank[Reversed ? 7 - named.registers[k] : named.registers[k]]);
+    };
+    half(k_movem_halves[list & 0xFF], Reversed ? g_cpu_context.a : g_cpu_context.d);
+    half(k_movem_halves[list >> 8], Reversed ? g_cpu_context.d : g_cpu_context.a);
 }
 
 // MOVEM: one routine per size, direction and addressing form.
@@ -132,48 +155,86 @@ inline std::uint32_t& cpu_movem_register(unsigned index)
 // right before its write, so a device sees each transfer at its own time;
 // the base count comes last. (An)+ and -(An) write the register back only
 // once every transfer is made: a fault leaves it as it was, and (An)+ wins
-// over a value the list loaded into An.
+// over a value the list loaded into An. -(An) stores An as it was at the
+// start, and memory holds D0 lowest as in the other forms.
+//
+// Where the whole run of transfers lies in plain memory that no device
+// sees and no transfer can fault (bus_detail::plain_run), the registers
+// move straight to or from host memory and their cycles are charged in
+// one; elsewhere the routine hands the transfers to cpu_movem_one_by_one.
+
+// The last part of MOVEM's routine: the base count, last_cycles and the
+// credit. last_cycles holds the base count alone; (d8,An,Xn) and (d8,PC,Xn)
+// (14 and 18) leave the credit, the others clear it.
+template <bool ToRegisters, CpuEa Ea>
+inline void cpu_movem_end(unsigned reg, std::uint32_t address)
+{
+    if constexpr (Ea == CpuEa::postinc || Ea == CpuEa::predec)
+        g_cpu_context.a[reg] = address;
+    cpu_finish_exact(ToRegisters ? k_movem_to_registers_cycles[Ea] : k_movem_to_memory_cycles[Ea]);
+    cpu_instruction_end();
+}
+
+// The transfers one by one through the bus routines, then the end; out of
+// line, so that a routine moving plain memory has no call to make room for.
+template <CpuSize S, bool ToRegisters, CpuEa Ea>
+[[gnu::noinline]] void cpu_movem_one_by_one(std::uint32_t list, unsigned reg, std::uint32_t address)
+{
+    constexpr std::int32_t per_register = S == size_word ? 4 : 8;
+    if constexpr (Ea == CpuEa::predec) {
+        cpu_movem_each<true>(list, [&](std::uint32_t& r) {
+            cpu_charge(per_register);
+            address -= S;
+            cpu_write<S>(address, r);
+        });
+    } else {
+        cpu_movem_each<false>(list, [&](std::uint32_t& r) {
+            if constexpr (ToRegisters)
+                r = cpu_sign_extend<S>(cpu_read<S>(address));
+            else
+                cpu_write<S>(address, r);
+            address += S;
+            cpu_charge(per_register);
+        });
+    }
+    cpu_movem_end<ToRegisters, Ea>(reg, address);
+}
+
 template <CpuSize S, bool ToRegisters, CpuEa Ea>
 void op_movem(std::uint32_t opcode)
 {
     static_assert(S != size_byte);
+    constexpr bool predec = Ea == CpuEa::predec;
     constexpr std::int32_t per_register = S == size_word ? 4 : 8;
-    constexpr std::int32_t base = ToRegisters ? k_movem_to_registers_cycles[Ea] : k_movem_to_memory_cycles[Ea];
     const std::uint32_t list = cpu_fetch_word();
     const unsigned reg = opcode & 7;
     std::uint32_t address;
-    if constexpr (Ea == CpuEa::postinc || Ea == CpuEa::predec)
+    if constexpr (Ea == CpuEa::postinc || predec)
         address = g_cpu_context.a[reg];
     else
         address = cpu_ea_address<Ea>(reg);
 
-    if constexpr (Ea == CpuEa::predec) {
-        // The list runs from A7 (bit 0) down to D0 (bit 15), so memory holds
-        // D0 lowest as in the other forms; An is stored as it was at the start.
-        for (std::uint32_t bits = list; bits; bits &= bits - 1) {
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
-            cpu_charge(per_register);
-            address -= S;
-            cpu_write<S>(address, cpu_movem_register(15 - bit));
-        }
-        g_cpu_context.a[reg] = address;
+    const unsigned count = k_movem_halves[list & 0xFF].count + k_movem_halves[list >> 8].count;
+    const std::uint32_t bytes = count * S;
+    const std::uint32_t lowest = predec ? address - bytes : address;
+    std::uint8_t* run = count ? bus_detail::plain_run<!ToRegisters, S>(lowest, bytes) : nullptr;
+    if (!run)
+        return cpu_movem_one_by_one<S, ToRegisters, Ea>(list, reg, address);
+    if constexpr (predec) {
+        run += bytes;
+        cpu_movem_each<true>(list, [&](std::uint32_t& r) { bus_detail::store<S>(run -= S, r); });
     } else {
-        for (std::uint32_t bits = list; bits; bits &= bits - 1) {
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+        cpu_movem_each<false>(list, [&](std::uint32_t& r) {
             if constexpr (ToRegisters)
-                cpu_movem_register(bit) = cpu_sign_extend<S>(cpu_read<S>(address));
+                r = cpu_sign_extend<S>(bus_detail::load<S>(run));
             else
-                cpu_write<S>(address, cpu_movem_register(bit));
-            address += S;
-            cpu_charge(per_register);
-        }
-        if constexpr (Ea == CpuEa::postinc)
-            g_cpu_context.a[reg] = address;
+                bus_detail::store<S>(run, r);
+            run += S;
+        });
     }
-    // last_cycles holds the base count alone; (d8,An,Xn) and (d8,PC,Xn)
-    // (14 and 18) leave the credit, the others clear it.
-    cpu_finish_exact(base);
-    cpu_instruction_end();
+    g_cpu_core.access_address = predec ? lowest : address + bytes - S; // the last transfer's
+    cpu_charge(per_register * static_cast<std::int32_t>(count));
+    cpu_movem_end<ToRegisters, Ea>(reg, predec ? lowest : address + bytes);
 }
 
 KORVO_CPU_ADAPTER(move_from_sr, &op_move_from_sr<cpu_ea_source(K)>);

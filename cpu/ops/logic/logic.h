@@ -120,16 +120,17 @@ namespace logic_detail {
 // The steps the multiplier takes: MULU one per one bit of the source,
 // MULS one per change between neighbouring bits of the source with a 0
 // appended below bit 0.
-// The ones of a word, counted by halves in place: neither host has a
-// counting instruction it may assume, and std::popcount becomes a library
-// call on both.
-constexpr int ones(std::uint32_t v)
-{
-    v -= (v >> 1) & 0x55555555u;
-    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
-    return static_cast<int>((v * 0x01010101u) >> 24);
-}
+// The ones of a word, counted a byte at a time from a table: neither host
+// has a counting instruction it may assume, and std::popcount becomes a
+// library call on both.
+inline constexpr auto k_byte_ones = [] {
+    std::array<std::uint8_t, 256> ones{};
+    for (unsigned v = 1; v < 256; ++v)
+        ones[v] = static_cast<std::uint8_t>(ones[v >> 1] + (v & 1));
+    return ones;
+}();
+
+constexpr int ones(std::uint32_t v) { return k_byte_ones[v & 0xFF] + k_byte_ones[(v >> 8) & 0xFF]; }
 
 template <bool Signed>
 constexpr int multiply_steps(std::uint32_t source)

@@ -98,24 +98,26 @@ void op_move(std::uint32_t opcode)
     constexpr bool movea = Dst == CpuEa::an;
     constexpr MoveCharges charges = move_charges<S, Src, Dst>();
 
+    // A credit given back comes off the charges. Those before the read and
+    // before the write are handed to the accesses as pending and taken with
+    // the rest at the end.
+    std::int32_t credit = 0;
     if constexpr (!movea) {
         if constexpr (move_pairs(Src))
-            cpu_credit_take_back();
+            credit = static_cast<std::int32_t>(g_cpu_core.pair_credit);
         cpu_credit_clear();
     }
     const CpuOperand<Src, S> source(opcode & 7);
-    cpu_charge(charges.before_read);
-    const std::uint32_t value = source.read();
+    const std::uint32_t value = source.read(charges.before_read - credit);
     source.step();
-    cpu_charge(charges.before_write);
     const CpuOperand<Dst, S> destination(DstReg);
-    destination.write(movea ? cpu_sign_extend<S>(value) : value);
+    destination.write(movea ? cpu_sign_extend<S>(value) : value, charges.before_read + charges.before_write - credit);
     destination.step();
     if constexpr (movea) {
         cpu_finish_exact(charges.exact);
     } else {
         cpu_flags_logic<S>(value);
-        cpu_charge(charges.after_write);
+        cpu_charge(charges.before_read + charges.before_write + charges.after_write - credit);
         cpu_finish<CpuCredit::leave>(charges.exact); // taken back or discarded at the start
     }
     cpu_instruction_end();

@@ -64,7 +64,8 @@ bool media_out_open(MediaOutFile& out, const std::string& path)
         return out.file ? true : failed_errno(out, "cannot be written");
     }
     // The file a link points to is the one replaced, not the link.
-    std::string target = path;
+    std::string& target = out.target;
+    target = path;
     if (fs::exists(status) && fs::is_symlink(fs::symlink_status(path, error))) {
         const fs::path resolved = fs::canonical(path, error);
         if (!error)
@@ -80,7 +81,7 @@ bool media_out_open(MediaOutFile& out, const std::string& path)
     const fs::path folder = fs::path(target).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, error))
         return failed(out, "cannot be created",
-                      (fs::exists(folder, error) ? folder.string() + " is not a folder" : "no folder " + folder.string()));
+                      fs::exists(folder, error) ? folder.string() + " is not a folder" : "no folder " + folder.string());
     out.temporary = target + ".new";
     out.file = std::fopen(out.temporary.c_str(), "wb");
     if (!out.file) {
@@ -132,13 +133,11 @@ bool media_out_finish(MediaOutFile& out)
         failed_errno(out, "cannot be written");
     out.file = nullptr;
     if (out.failure.empty() && !out.temporary.empty()) {
-        // The temporary name is the target's with ".new".
-        const std::string target = out.temporary.substr(0, out.temporary.size() - 4);
         std::error_code error;
-        const fs::perms modes = fs::status(target, error).permissions();
+        const fs::perms modes = fs::status(out.target, error).permissions();
         if (!error)
             fs::permissions(out.temporary, modes, error);
-        fs::rename(out.temporary, target, error);
+        fs::rename(out.temporary, out.target, error);
         if (error)
             failed(out, "cannot be written", error.message());
     }
@@ -175,7 +174,6 @@ bool media_write_file(const std::string& name, const std::vector<std::uint8_t>& 
     MediaOutFile out;
     return media_out_write_file(out, shell_own_path(name.c_str()), bytes);
 }
-
 
 void media_put_le16(std::vector<std::uint8_t>& out, std::uint32_t value)
 {

@@ -24,6 +24,7 @@ std::string media_first_free_name(const char* pattern, const char* extension);
 // is written straight.
 struct MediaOutFile {
     std::string path;
+    std::string target;    // the file replaced: the path, or the file its link points to
     std::string temporary; // where the bytes go; empty for a device
     std::FILE* file = nullptr;
     std::string failure;   // what went wrong, "cannot be written (No space left on device)"

@@ -565,7 +565,9 @@ const OptionRow g_option_rows[] = {
              if (g_options.shot_at == -2)
                  return false;
              if (!g_options.shot_taken && g_options.frames_done != g_options.shot_at) {
-                 fail("--shot-at " + std::to_string(g_options.shot_at) + " was not reached: the run left the running state after frame " + std::to_string(g_options.frames_done));
+                 fail("--shot-at " + std::to_string(g_options.shot_at) +
+                      " was not reached: the run left the running state after frame " +
+                      std::to_string(g_options.frames_done));
                  return false;
              }
              return g_options.shot_taken || take_shot();

@@ -103,9 +103,11 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
          "--record-frames 300-400: frame 300 is past the last frame (--frames 300 runs frames 0 to 299)"},
         {rom + " --frames 0 --record ym", "--record: --frames 0 runs no frame to record"},
         {rom + " --screen-out folder", "folder: cannot be written (it is a folder)"},
-        {rom + " --ram-out no/such/folder/out.bin", "no/such/folder/out.bin: cannot be created (no folder no/such/folder)"},
+        {rom + " --ram-out no/such/folder/out.bin",
+         "no/such/folder/out.bin: cannot be created (no folder no/such/folder)"},
         {rom + " --screen-out odd.img/out.ppm", "odd.img/out.ppm: cannot be created (odd.img is not a folder)"},
-        {rom + " --wav-out no/such/folder/out.wav", "no/such/folder/out.wav: cannot be created (no folder no/such/folder)"},
+        {rom + " --wav-out no/such/folder/out.wav",
+         "no/such/folder/out.wav: cannot be created (no folder no/such/folder)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

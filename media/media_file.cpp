@@ -82,7 +82,10 @@ bool media_out_open(MediaOutFile& out, const std::string& path)
     if (!folder.empty() && !fs::is_directory(folder, error))
         return failed(out, "cannot be created",
                       fs::exists(folder, error) ? folder.string() + " is not a folder" : "no folder " + folder.string());
+    // A file the user keeps under the temporary name is not overwritten.
     out.temporary = target + ".new";
+    for (int k = 1; fs::exists(fs::symlink_status(out.temporary, error)) && k < 100; ++k)
+        out.temporary = target + ".new" + std::to_string(k);
     out.file = std::fopen(out.temporary.c_str(), "wb");
     if (!out.file) {
         const int reason = errno;

@@ -17,11 +17,11 @@ std::FILE* media_open(const std::string& name, const char* mode);
 // 0, 1, 2 ... whose file cannot be opened for reading.
 std::string media_first_free_name(const char* pattern, const char* extension);
 
-// An output file on the host's path: written as "PATH.new" beside it and
-// renamed to PATH once complete, so that a write that fails (a full disk, a
-// folder without the right to write) leaves no file of that name, and an
-// older file of that name as it was, modes included. A device (/dev/null)
-// is written straight.
+// An output file on the host's path: written as "PATH.new" beside it (or
+// "PATH.new1" ... when a file has that name) and renamed to PATH once
+// complete, so that a write that fails (a full disk, a folder without the
+// right to write) leaves no file of that name, and an older file of that
+// name as it was, modes included. A device (/dev/null) is written straight.
 struct MediaOutFile {
     std::string path;
     std::string target;    // the file replaced: the path, or the file its link points to

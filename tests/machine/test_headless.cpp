@@ -62,6 +62,22 @@ TEST_F(Headless, ACrashIsReportedWithItsFrameAndTheRunGoesOn)
     EXPECT_EQ(read("crashLog.txt").substr(0, 25), "PC: $00500000  SR: $2708\n");
 }
 
+TEST_F(Headless, AnOutputReplacesItsOlderFileWholeAndLeavesTheUsersOtherFilesAlone)
+{
+    write("crash.img", k_m68k_crash, k_m68k_crash_size);
+    write("ram.bin", "an older RAM file");
+    write("ram.bin.new", "a file of the user's under the temporary name");
+    const Result r = run("--rom crash.img --frames 1 --ram-out ram.bin");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("ram.bin").size(), 2u * 1024 * 1024);
+    EXPECT_EQ(read("ram.bin.new"), "a file of the user's under the temporary name");
+    std::vector<std::string> left = entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"MemoryShot", "crash.img", "crashLog.txt", "ram.bin", "ram.bin.new",
+                                              "shot", "sound"}))
+        << "no temporary file left";
+}
+
 TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
 {
     write("short.img", "TOS");

@@ -83,9 +83,18 @@ bool media_out_open(MediaOutFile& out, const std::string& path)
         return failed(out, "cannot be created",
                       fs::exists(folder, error) ? folder.string() + " is not a folder" : "no folder " + folder.string());
     // A file the user keeps under the temporary name is not overwritten.
+    const auto taken = [&](const std::string& name) {
+        const fs::file_status s = fs::symlink_status(name, error);
+        return fs::exists(s) && !fs::is_directory(s);
+    };
     out.temporary = target + ".new";
-    for (int k = 1; fs::exists(fs::symlink_status(out.temporary, error)) && k < 100; ++k)
+    for (int k = 1; taken(out.temporary); ++k) {
+        if (k == 100) {
+            out.temporary.clear();
+            return failed(out, "cannot be created", "the names " + target + ".new to .new99 are all taken");
+        }
         out.temporary = target + ".new" + std::to_string(k);
+    }
     out.file = std::fopen(out.temporary.c_str(), "wb");
     if (!out.file) {
         const int reason = errno;

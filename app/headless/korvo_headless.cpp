@@ -601,6 +601,11 @@ const OptionRow g_option_rows[] = {
      }},
     {"--disk-a", true,
      [](const char* v) {
+         // A member of a zip archive is named through the archive, a path
+         // of no file of its own: only a folder is refused here.
+         std::error_code error;
+         if (fs::is_directory(v, error))
+             return std::string("is a folder, not a file");
          g_options.disk_a = v;
          g_hooks.on_settings.push_back([] { std::snprintf(DriveA, sizeof DriveA, "%s", g_options.disk_a.c_str()); });
          // The start-up falls back to another image when this one fails;

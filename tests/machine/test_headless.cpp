@@ -111,6 +111,7 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
         {rom + " --input folder", "--input folder: is a folder, not a file"},
         {rom + " --input long.txt", clipped("--input long.txt: input script line 1: no key is named ")},
         {rom + " --snapshot-in missing.snap", "--snapshot-in missing.snap: no such file"},
+        {rom + " --disk-a folder", "--disk-a folder: is a folder, not a file"},
         {rom + " --break E0073G", "--break E0073G: not an address (hex: $E00738, 0xE00738 or E00738)"},
         {rom + " --run-to '$'", "--run-to $: not an address (hex: $E00738, 0xE00738 or E00738)"},
         {rom + " --run-to 0x100000000", "--run-to 0x100000000: out of range (above $FFFFFFFF)"},

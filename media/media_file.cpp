@@ -57,6 +57,8 @@ bool media_out_open(MediaOutFile& out, const std::string& path)
     out.path = path;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::none)
+        return failed(out, "cannot be created", error.message());
     if (fs::is_directory(status))
         return failed(out, "cannot be written", "it is a folder");
     if (fs::exists(status) && !fs::is_regular_file(status)) {

@@ -211,6 +211,8 @@ std::string input_problem(const std::string& path)
 {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::none)
+        return "cannot be read (" + error.message() + ")";
     if (!fs::exists(status))
         return "no such file";
     if (fs::is_directory(status))

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "m68k/crash.h"
 #include "tests/machine/headless_run.h"
 
@@ -136,6 +138,34 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
         EXPECT_EQ(left, (std::vector<std::string>{"folder", "long.txt", "odd.img", "short.img"}))
             << "only the test's own files: no folders, no RAM";
     }
+}
+
+// Root reads every file: the runner is started as nobody to meet files it
+// may not read.
+TEST_F(Headless, AnInputFileThatMayNotBeReadSaysSo)
+{
+    write("locked.img", "TOS");
+    fs::permissions(path("locked.img"), fs::perms::none);
+    fs::create_directory(path("shut"));
+    write("shut/etos.img", "TOS");
+    fs::permissions(path("shut"), fs::perms::none);
+    const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--rom locked.img", "--rom locked.img: cannot be read (Permission denied)"},
+        {"--rom shut/etos.img", "--rom shut/etos.img: cannot be read (Permission denied)"},
+        {"--ini shut/korvo.ini", "--ini shut/korvo.ini: cannot be read (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result r = run(c.arguments, as_user);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "korvo_headless: " + c.message + "\n");
+    }
+    fs::permissions(path("shut"), fs::perms::owner_all);
 }
 
 TEST_F(Headless, HelpListsTheOptionsAndTheInputScript)

@@ -19,13 +19,16 @@ extern ProfileTimer g_profile_timer_total;
 extern ProfileTimer g_profile_timer_graphics;
 extern ProfileTimer g_profile_timer_sound;
 
-// Counter ticks per millisecond, measured at start-up (1 until then).
+// Counter ticks per millisecond: 1 until measured; then the ticks counted
+// against the host's monotonic clock since the calibration began, taken
+// afresh at each average until a second of that clock has passed, and kept
+// from then on.
 extern std::int32_t g_tsc_ticks_per_ms;
 
-// Counts the counter's ticks over one second of the host's millisecond
-// clock (a busy wait). Measured at the first start-up of the process; a
-// machine started again in the same process keeps the figure. A clock that
-// stands still ends the wait, leaving the figure as it was.
+// Begins measuring the counter's rate against the host's monotonic clock,
+// without waiting: the frames that follow finish the measurement. Begun at
+// the first start-up of the process; a machine started again in the same
+// process keeps the figure.
 void prof_calibrate();
 void prof_start(ProfileTimer& timer);
 void prof_stop(ProfileTimer& timer);

@@ -16,9 +16,8 @@
 // CPU slices (the scheduler's events among them), in the rendering and in
 // the sound mix, as the frame's own profiling timers measure them; each the
 // median of several runs, one run of every workload in turn so that the
-// host's load falls on all of them alike. The start-up's one-second
-// calibration of the profiling clock is made once, before the first run,
-// and is not timed.
+// host's load falls on all of them alike. The shares are ratios of the
+// timers' counter ticks, whatever the counter's rate.
 //
 //     korvo_frame_bench [runs] [workload]
 //
@@ -113,6 +112,9 @@ Spans frame()
 std::optional<Figures> run(const Workload& w)
 {
     headless_reset();
+    // The sound goes where korvo.exe's goes, out of the process, and is not
+    // kept in memory as the headless host keeps it for tests.
+    g_headless_sound_sink = [](const std::int16_t*, std::int32_t) {};
     g_current = &w;
     ShellSession session;
     session.keep_default_snapshot = false;
@@ -228,8 +230,6 @@ int main(int argc, char** argv)
         std::erase_if(workloads, [&](const Workload& w) { return std::strcmp(w.name, argv[2]) != 0; });
     int status = files && floppy ? 0 : 1;
 
-    // The calibration that every start-up asks for is made once a process.
-    prof_calibrate();
     std::vector<std::vector<Figures>> figures(workloads.size());
     for (int r = 0; r < runs; ++r) {
         for (std::size_t i = 0; i < workloads.size(); ++i) {

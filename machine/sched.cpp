@@ -105,8 +105,9 @@ bool raise_channel(const MfpChannel& c, EventCode code)
 
 // A channel whose interrupt waits in its pending bit goes to the CPU when it
 // is enabled, unmasked and not blocked by a channel in service; true when it
-// was queued (the pass then ends).
-bool deliver_pending(const Pass& pass, const MfpChannel& c, EventCode code)
+// was queued (the pass then ends). Every pass asks it for five channels,
+// hundreds of passes a frame: it is inlined into the pass.
+[[gnu::always_inline]] inline bool deliver_pending(const Pass& pass, const MfpChannel& c, EventCode code)
 {
     if (!bit_set(c.enable, c.bit) || !bit_set(c.pending, c.bit) || !bit_set(c.mask, c.bit) ||
         pass.in_service_level > c.number)

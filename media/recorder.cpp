@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/osd.h"
+#include "app/paths.h"
 #include "app/version.h"
 #include "host/host.h"
 #include "media/media_file.h"
@@ -33,19 +34,10 @@ void remove_status_line(SoundRecorder& r)
 // broken file is left, and the user is told.
 void abandon_wav(SoundRecorder& r, const char* format)
 {
-    if (r.wav_file) {
-        std::fclose(r.wav_file);
-        r.wav_file = nullptr;
-        media_remove(r.path);
-    }
+    media_out_abandon(r.wav);
     remove_status_line(r);
     r.state = recorder_failed;
     report(format, r.path);
-}
-
-bool write_bytes(std::FILE* file, const std::vector<std::uint8_t>& bytes)
-{
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 // The chip is heard when a tone or noise is enabled and a channel has a
@@ -102,13 +94,7 @@ bool feed_ym(SoundRecorder& r)
 // True unless the samples could not be written.
 bool feed_wav(SoundRecorder& r, const std::int16_t* samples, std::int32_t count)
 {
-    if (!r.wav_file)
-        return true;
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(2 * static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i)
-        media_put_le16(bytes, static_cast<std::uint16_t>(samples[i]));
-    if (write_bytes(r.wav_file, bytes))
+    if (!r.wav.file || media_out_write_samples(r.wav, samples, count))
         return true;
     abandon_wav(r, "ERROR: Unable to write %s !");
     return false;
@@ -116,18 +102,14 @@ bool feed_wav(SoundRecorder& r, const std::int16_t* samples, std::int32_t count)
 
 bool finish_wav(SoundRecorder& r)
 {
-    if (!r.wav_file)
+    if (!r.wav.file)
         return false;
     std::vector<std::uint8_t> header;
     wav_write_header(header, r.samples);
-    bool ok = std::fseek(r.wav_file, 0, SEEK_SET) == 0 && write_bytes(r.wav_file, header) &&
-              std::fseek(r.wav_file, 0, SEEK_END) == 0;
-    ok = std::fclose(r.wav_file) == 0 && ok;
-    r.wav_file = nullptr;
-    if (!ok) {
-        media_remove(r.path);
+    media_out_rewrite_start(r.wav, header);
+    const bool ok = media_out_finish(r.wav);
+    if (!ok)
         report("ERROR: Unable to write %s !", r.path);
-    }
     return ok;
 }
 
@@ -142,7 +124,7 @@ SoundRecorder* recorder_start(SoundRecorder& r, Ym2149* ym, bool wait)
     r.used = 0;
     r.samples = 0;
     r.frame_buffer = {};
-    r.wav_file = nullptr;
+    r.wav = MediaOutFile{};
     r.last_second = -1;
     r.path = media_first_free_name("sound\\song_%03d%s", ym ? ".ym" : ".wav");
 
@@ -156,10 +138,10 @@ SoundRecorder* recorder_start(SoundRecorder& r, Ym2149* ym, bool wait)
     r.osd_slot = osd_add("", -1, 1);
     r.state = recorder_recording;
     if (!ym) {
-        r.wav_file = media_open(r.path, "wb");
-        if (!r.wav_file)
+        const std::vector<std::uint8_t> header_room(44, 0);
+        if (!media_out_open(r.wav, shell_own_path(r.path.c_str())))
             abandon_wav(r, "ERROR: Unable to create %s !");
-        else if (!write_bytes(r.wav_file, std::vector<std::uint8_t>(44, 0)))
+        else if (!media_out_write(r.wav, header_room.data(), header_room.size()))
             abandon_wav(r, "ERROR: Unable to write %s !");
     }
     return &r;

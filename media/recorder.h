@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "media/media_file.h"
+
 struct Ym2149;
 
 enum RecorderState : std::int32_t {
@@ -26,7 +28,7 @@ struct SoundRecorder {
     std::string path;              // "sound\song_%03d.wav" or ".ym"
     std::int32_t state = recorder_waiting;
     std::uint32_t samples = 0;     // samples fed since the recording began
-    std::FILE* wav_file = nullptr;
+    MediaOutFile wav;              // the WAV file being written, beside its name
     Ym2149* ym = nullptr;          // the chip of a YM recording, none for WAV
     std::int32_t frames = 0;       // YM frames collected
     std::uint8_t regs_scratch[14] = {};

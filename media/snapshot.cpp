@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <filesystem>
 
 #include "app/paths.h"
+#include "media/media_file.h"
 #include "media/shot.h"
 
 ChunkRegistry g_chunk_registry = {};
@@ -139,26 +138,6 @@ bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes)
     return ok;
 }
 
-// The file is written whole beside the old one and then takes its name, so
-// that a failure leaves the old file as it was.
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    const std::string temporary = path + ".new";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    std::error_code error;
-    if (written && closed)
-        std::filesystem::rename(temporary, path, error);
-    if (!written || !closed || error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
-
 bool load(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
@@ -197,8 +176,11 @@ bool snapshot_transfer(const char* path, bool load_it)
     const std::string own = shell_own_path(path);
     if (load_it)
         return load(own);
+    // Written whole beside the old file and then given its name, so that a
+    // failure leaves the old file as it was.
     std::vector<std::uint8_t> bytes;
-    return write_chunks(bytes) && write_file(own, bytes);
+    MediaOutFile out;
+    return write_chunks(bytes) && media_out_write_file(out, own, bytes);
 }
 
 const char* snapshot_slot_file_name(std::int32_t slot)

@@ -1,55 +1,19 @@
 // korvo_headless: the machine without a window, for tests and benchmarks.
 // It runs the same start-up, frames and shut-down as korvo.exe around the
-// headless host, with its options in place of the settings:
+// headless host, with its options in place of the settings; --help prints
+// them, and the syntax of the input script that --input plays (the help
+// text below is their description).
 //
-//   korvo_headless --rom FILE [--machine st|ste] [--ram 512|1024|2048]
-//                  [--frames N] [--ram-out FILE] [--screen-out FILE]
-//                  [--wav-out FILE] [--input FILE] [--fps] [--snapshot-in FILE]
-//                  [--snapshot-out FILE] [--ini FILE]
-//                  [--shot-at FRAME] [--record wav|ym [--record-frames A-B]]
-//                  [--break ADDRESS]... [--run-to ADDRESS] [--nops N]
-//                  [--break-on EVENT]...
-//                  [--disk-a FILE]
-//
-// --input plays a script of host input (host/headless/input_script.h)
-// into the frames: keys, mouse, buttons and joystick; a script that moves
-// the joystick plugs one in ("bUseJoystick").
-//
-// After the start-up (which resets the machine cold) it runs N frames
-// (default 100) in the running state, then shuts down. --snapshot-in loads
-// a snapshot after the start-up, --snapshot-out saves one after the frames.
-// --wav-out records the sound output of every frame as a 44,100 Hz mono
-// 16-bit WAV file. Bad arguments and a ROM that cannot be loaded end it
-// with a one-line message and exit status 2 before anything is written; so
-// does a WAV file that cannot be written, which is then removed rather than
-// left half made.
-//
-// --shot-at captures the picture as F12 does once FRAME frames have run and
-// saves it into "shot" in the snapshots page's format (GIF). --record
-// records frames A to B (counted from 0; all frames by default) into
-// "sound" as the snapshots page does: a WAV file, or a YM6 file that
-// begins at the chip's first sound; a recording still running at the end is
-// finished by the sound output's shut-down. The messages the machine showed
-// are printed, and make the exit status 2.
-//
-// --break, --run-to, --nops and --break-on start a debug run after the
-// frames, as the debugger page's F5 does (T with --nops N): breakpoints and
-// the run-to address in hex, the break-on-interrupt events by name (vbl,
-// hbl, timer-a, timer-b, timer-c, timer-d, acia, fdc). The run goes on for
-// at most 50 frames; then where it stopped is printed, with the debugger's
-// register and disassembly panes as text ("*" marks a breakpoint, ">" the
-// PC's line, a flag clear is in lower case). The outputs above are written
-// after it.
-//
-// --ini loads the settings from FILE as the start-up loads them from
-// Korvo.ini; the other options override them, and without --rom the TOS
-// ROM is the one the file's ROM list has active.
-//
-// --disk-a is the image the start-up inserts into drive A (as it inserts
-// the "DriveA" setting's); the shut-down writes a changed image back. An
-// image that cannot be inserted ends the run with its reason and exit
-// status 2, and so does a write-back that fails.
+// Bad options and files end it with a one-line message and exit status 2
+// before anything is written. Every output file is written under a
+// temporary name beside it and renamed to it once complete, so that an
+// output that cannot be made (a full disk, a read-only folder) leaves no
+// file behind; the message names the file and why. The sound output goes
+// to --wav-out's file as each frame makes it, and is not kept: the runner's
+// memory stays the same over any number of frames.
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,20 +22,23 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/paths.h"
 #include "app/romlist.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
+#include "cpu/memory.h"
 #include "debugger/debugger.h"
 #include "debugger/panes.h"
 #include "debugger/run_control.h"
 #include "floppy/disk.h"
-#include "host/headless/input_script.h"
-#include "cpu/memory.h"
 #include "host/headless/headless.h"
+#include "host/headless/input_script.h"
 #include "machine/sched.h"
+#include "media/media_file.h"
 #include "media/recorder.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
@@ -79,12 +46,81 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+const char* const g_help = R"(usage: korvo_headless --rom FILE [options]
+
+Runs the emulated machine without a window: the start-up (a cold reset),
+N frames in the running state, then the shut-down.
+
+The machine:
+  --rom FILE           the TOS image (without it, the active one of --ini's list)
+  --machine st|ste     the machine
+  --ram 512|1024|2048  the RAM size in KB
+  --ini FILE           the settings and the ROM list of a file like Korvo.ini;
+                       the other options override them
+  --disk-a FILE        the floppy image in drive A (ST, MSA, DIM or FDI, or a
+                       member of a zip archive: disks.zip/games/BOOT.ST); a
+                       changed ST or MSA image is written back at the end
+  --snapshot-in FILE   a snapshot loaded after the start-up
+  --input FILE         a script of host input played into the frames (below)
+
+The run:
+  --frames N           the frames to run, 0 to 100000000 (default 100)
+  --fps                prints the frames per second of host time
+
+Outputs, each written under a temporary name beside its file and renamed to
+it once complete:
+  --ram-out FILE       the emulated RAM after the frames
+  --screen-out FILE    the last frame's picture as a binary PPM, 800 x 600
+                       (each emulated line on two host lines)
+  --wav-out FILE       the sound output of every frame as a WAV file (44,100 Hz,
+                       mono, 16-bit), written as the frames run
+  --snapshot-out FILE  a snapshot after the frames
+  --shot-at FRAME      a screenshot into "shot" as F12 takes it, once FRAME
+                       frames have run (FRAME up to N)
+  --record wav|ym      a recording into "sound": the sound output as WAV, or the
+                       sound chip's registers as YM6 from its first sound
+  --record-frames A-B  only frames A to B are recorded (counted from 0, A below
+                       N; a recording still running at the end is finished)
+
+A debug run after the frames, as the debugger's F5 (or T) starts it, for at
+most 50 frames; then where it stopped is printed with the register and
+disassembly panes:
+  --break ADDRESS      a breakpoint (up to 256)
+  --run-to ADDRESS     stops when the PC reaches the address
+  --nops N             runs N instructions, as T does
+  --break-on EVENT     stops at an interrupt: vbl, hbl, timer-a, timer-b,
+                       timer-c, timer-d, acia or fdc
+ADDRESS is hex: $E00738, 0xE00738 or E00738.
+
+  --help               prints this
+
+The input script of --input, one event a line (blank lines and lines that
+start with # are skipped); FRAME counts the frames from 0, and an event takes
+effect before its frame runs:
+  FRAME key down|up NAME           NAME: DirectInput's key constant without
+                                   DIK_ (A, RETURN, LSHIFT, F11, UP ...)
+  FRAME mouse DX DY                a relative movement
+  FRAME button left|right down|up
+  FRAME joystick [up] [down] [left] [right] [fire]
+  FRAME joystick none
+A script with joystick events plugs a joystick in.
+
+Exit status: 0 when all went well; 2 for a bad option or file, a ROM that
+cannot be loaded, an output that cannot be written, or a message that the
+machine showed (printed).
+)";
+
 struct Options {
+    bool help = false;
     std::string rom;
     std::int32_t machine = -1;  // the setting's default when not given
     std::int32_t ram_code = -1;
     long frames = 100;
+    long frames_done = 0;
     std::string ram_out;
+    std::string screen_out;
     std::string wav_out;
     bool fps = false;
     long shot_at = -1;
@@ -92,6 +128,7 @@ struct Options {
     int record = -1; // 0 WAV, 1 YM
     long record_first = 0;
     long record_last = -1; // -1: to the end
+    bool record_range = false;
     bool reporting = false;
     std::string snapshot_in;
     std::string snapshot_out;
@@ -118,116 +155,152 @@ struct RunHooks {
 
 RunHooks g_hooks;
 
-void fail(const std::string& text) { std::fprintf(stderr, "korvo_headless: %s\n", text.c_str()); }
-
-bool parse_number(const char* text, long low, long high, long* out)
+// A message on one line of a reasonable length, whatever it quotes: a
+// control character shows as "?", and a long text is cut.
+std::string one_line(std::string_view text)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (!*text || *end || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
+    constexpr std::size_t longest = 200;
+    std::string line;
+    for (const char c : text.substr(0, longest)) {
+        const auto u = static_cast<unsigned char>(c);
+        line += u < 0x20 || u == 0x7F ? '?' : c;
+    }
+    if (text.size() > longest)
+        line += "...";
+    return line;
+}
+
+void fail(std::string_view text) { std::fprintf(stderr, "korvo_headless: %s\n", one_line(text).c_str()); }
+
+// What is wrong with a number for an option, or nothing.
+std::string number_problem(const char* text, long low, long high, long* out)
+{
+    const char* end = text + std::strlen(text);
+    long long value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (stop == text || stop != end)
+        return "not a number";
+    if (error == std::errc::result_out_of_range || value < low || value > high)
+        return "out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    *out = static_cast<long>(value);
+    return {};
+}
+
+// A hex address, as the debugger prints it ($E00738) or as C writes it
+// (0xE00738), or bare.
+std::string address_problem(const char* text, std::uint32_t* out)
+{
+    std::string_view digits = text;
+    if (digits.starts_with('$'))
+        digits.remove_prefix(1);
+    else if (digits.starts_with("0x") || digits.starts_with("0X"))
+        digits.remove_prefix(2);
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || stop != digits.data() + digits.size() || digits.starts_with('-') ||
+        (error != std::errc{} && error != std::errc::result_out_of_range))
+        return "not an address (hex: $E00738, 0xE00738 or E00738)";
+    if (error == std::errc::result_out_of_range || value > 0xFFFFFFFFu)
+        return "out of range (above $FFFFFFFF)";
+    *out = static_cast<std::uint32_t>(value);
+    return {};
+}
+
+// What keeps a file from being read as an input, or nothing.
+std::string input_problem(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::none)
+        return "cannot be read (" + error.message() + ")";
+    if (!fs::exists(status))
+        return "no such file";
+    if (fs::is_directory(status))
+        return "is a folder, not a file";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
+    std::fclose(file);
+    return {};
+}
+
+// What keeps an output file from being made, found before the run by
+// making its temporary file and removing it again; or nothing.
+std::string output_problem(const std::string& path)
+{
+    MediaOutFile probe;
+    if (!media_out_open(probe, path))
+        return probe.failure;
+    media_out_abandon(probe);
+    return {};
 }
 
 // Writes an output file whole; false after its message.
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        fail(path + ": cannot be created");
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        fail(path + ": cannot be written");
-        return false;
-    }
-    return true;
+    MediaOutFile out;
+    if (media_out_write_file(out, path, bytes))
+        return true;
+    fail(path + ": " + out.failure);
+    return false;
 }
 
-// The sound output as a WAV file: its header first with the sizes left
-// open, then the samples as each frame writes them, the sizes at the end.
+// The sound output as a WAV file, written as the frames run: its header
+// first with the sizes left open, then each frame's samples as the frame
+// writes them, the sizes at the end.
 struct WavOut {
-    std::FILE* file = nullptr;
-    std::size_t samples_written = 0; // of g_headless_sound
-    bool failed = false;
+    MediaOutFile out;
+    std::uint64_t data_bytes = 0;
 };
 
 WavOut g_wav;
 
-void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+// The sizes of a WAV file are 32-bit.
+constexpr std::uint64_t wav_data_limit = 0xFFFFFFFFu - 36;
 
-bool write_wav_header(std::uint32_t data_bytes)
-{
-    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                          16, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
-    put_le(h + 4, 36 + data_bytes, 4);
-    put_le(h + 24, 44100, 4);     // samples a second
-    put_le(h + 28, 44100 * 2, 4); // bytes a second
-    put_le(h + 40, data_bytes, 4);
-    return std::fseek(g_wav.file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, g_wav.file) == sizeof h;
-}
+void discard_sound(const std::int16_t*, std::int32_t) {}
 
-// A file half made is not left behind (a device, such as a full disk's
-// stand-in, is never removed).
-void remove_wav()
+void write_wav_samples(const std::int16_t* samples, std::int32_t count)
 {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(g_options.wav_out, error))
-        std::filesystem::remove(g_options.wav_out, error);
+    if (!g_wav.out.failure.empty() || count <= 0)
+        return;
+    const std::uint64_t bytes = 2 * static_cast<std::uint64_t>(count);
+    if (g_wav.data_bytes + bytes > wav_data_limit)
+        g_wav.out.failure = "cannot be written (more sound than a WAV file holds)";
+    else if (media_out_write_samples(g_wav.out, samples, count))
+        g_wav.data_bytes += bytes;
 }
 
 bool open_wav()
 {
-    g_wav.file = std::fopen(g_options.wav_out.c_str(), "wb");
-    if (!g_wav.file) {
-        fail(g_options.wav_out + ": cannot be created");
+    std::vector<std::uint8_t> header;
+    wav_write_header(header, 0);
+    if (!media_out_open(g_wav.out, g_options.wav_out) || !media_out_write(g_wav.out, header.data(), header.size())) {
+        media_out_abandon(g_wav.out);
+        fail(g_options.wav_out + ": " + g_wav.out.failure);
         return false;
     }
-    g_wav.samples_written = g_headless_sound.size();
-    if (!write_wav_header(0)) {
-        std::fclose(g_wav.file);
-        g_wav.file = nullptr;
-        remove_wav();
-        fail(g_options.wav_out + ": cannot be written");
-        return false;
-    }
+    g_headless_sound_sink = write_wav_samples;
     return true;
-}
-
-// The samples the frames have written since the last call.
-void append_wav()
-{
-    if (!g_wav.file || g_wav.failed)
-        return;
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = g_wav.samples_written; i < g_headless_sound.size(); ++i) {
-        const auto s = static_cast<std::uint16_t>(g_headless_sound[i]);
-        bytes.push_back(static_cast<std::uint8_t>(s));
-        bytes.push_back(static_cast<std::uint8_t>(s >> 8));
-    }
-    g_wav.samples_written = g_headless_sound.size();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), g_wav.file) != bytes.size())
-        g_wav.failed = true;
 }
 
 bool finish_wav()
 {
-    append_wav();
-    const long end = std::ftell(g_wav.file);
-    bool ok = !g_wav.failed && end >= 44 && write_wav_header(static_cast<std::uint32_t>(end - 44));
-    ok = std::fclose(g_wav.file) == 0 && ok;
-    g_wav.file = nullptr;
-    if (!ok) {
-        remove_wav();
-        fail(g_options.wav_out + ": cannot be written");
+    g_headless_sound_sink = discard_sound;
+    std::vector<std::uint8_t> header;
+    wav_write_header(header, static_cast<std::uint32_t>(g_wav.data_bytes / 2));
+    if (g_wav.out.failure.empty())
+        media_out_rewrite_start(g_wav.out, header);
+    if (!g_wav.out.failure.empty()) {
+        media_out_abandon(g_wav.out);
+        fail(g_options.wav_out + ": " + g_wav.out.failure);
+        return false;
     }
-    return ok;
+    if (!media_out_finish(g_wav.out)) {
+        fail(g_options.wav_out + ": " + g_wav.out.failure);
+        return false;
+    }
+    return true;
 }
 
 // The emulated RAM in the 68000's byte order.
@@ -257,6 +330,16 @@ bool write_screen(const std::string& path)
     return write_file(path, bytes);
 }
 
+// A message of the machine's own that names a file that could not be made,
+// with why.
+std::string with_reason(const std::string& message)
+{
+    const MediaFailure& f = media_last_failure();
+    if (f.path.empty() || shell_own_path(message.c_str()).find(f.path) == std::string::npos)
+        return message;
+    return message + " (" + f.reason + ")";
+}
+
 // The machine's message boxes, printed after the shut-down; any of them
 // fails the run.
 void report_messages()
@@ -266,7 +349,7 @@ void report_messages()
     g_options.reporting = true;
     g_hooks.after_shutdown.push_back([] {
         for (const HeadlessMessage& m : g_headless_messages)
-            fail(m.text);
+            fail(with_reason(m.text));
         return g_headless_messages.empty();
     });
 }
@@ -279,7 +362,7 @@ bool take_shot()
     std::string name;
     if (shot_save(name, g_screenshot_gif != 0))
         return true;
-    fail("ERROR: Unable to create " + name + " !");
+    fail(with_reason("ERROR: Unable to create " + name + " !"));
     return false;
 }
 
@@ -295,13 +378,18 @@ void record_before_frame(long frame)
 }
 
 // "A-B" with A <= B.
-bool parse_range(const char* text, long* first, long* last)
+std::string range_problem(const char* text, long* first, long* last)
 {
     const char* dash = std::strchr(text, '-');
     if (!dash)
-        return false;
+        return "not a range of frames A-B";
     const std::string a(text, dash);
-    return parse_number(a.c_str(), 0, 100000000, first) && parse_number(dash + 1, *first, 100000000, last);
+    std::string problem = number_problem(a.c_str(), 0, 100000000, first);
+    if (problem.empty())
+        problem = number_problem(dash + 1, 0, 100000000, last);
+    if (problem.empty() && *last < *first)
+        problem = "ends before it starts";
+    return problem;
 }
 
 // A snapshot loaded as the start-up loads the default one: its picture
@@ -313,17 +401,6 @@ bool load_snapshot(const std::string& path)
         return false;
     }
     shot_use_preview();
-    return true;
-}
-
-// A hex address, as the debugger's address dialog reads it, but whole.
-bool parse_address(const char* text, std::uint32_t* out)
-{
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 16);
-    if (!*text || *end || value > 0xFFFFFFFFul)
-        return false;
-    *out = static_cast<std::uint32_t>(value);
     return true;
 }
 
@@ -393,15 +470,26 @@ void arm_debug_run()
 
 const char* const g_event_names[] = {"vbl", "hbl", "timer-a", "timer-b", "timer-c", "timer-d", "acia", "fdc"};
 
+// What an option does with its value: the problem with the value, or
+// nothing when the option takes it.
+using OptionApply = std::string (*)(const char* value);
+
 struct OptionRow {
     const char* name;
     bool takes_value;
-    // False when the value is not one the option takes.
-    bool (*apply)(const char* value);
+    OptionApply apply;
 };
 
+// An input file's problem, or nothing after storing its path.
+std::string input_file(const char* value, std::string* path)
+{
+    *path = value;
+    return input_problem(value);
+}
+
 const OptionRow g_option_rows[] = {
-    {"--rom", true, [](const char* v) { g_options.rom = v; return true; }},
+    {"--help", false, [](const char*) { g_options.help = true; return std::string(); }},
+    {"--rom", true, [](const char* v) { return input_file(v, &g_options.rom); }},
     {"--machine", true,
      [](const char* v) {
          if (std::strcmp(v, "st") == 0)
@@ -409,64 +497,68 @@ const OptionRow g_option_rows[] = {
          else if (std::strcmp(v, "ste") == 0)
              g_options.machine = 1;
          else
-             return false;
-         return true;
+             return std::string("not st or ste");
+         return std::string();
      }},
     {"--ram", true,
      [](const char* v) {
          long kb = 0;
-         if (!parse_number(v, 512, 2048, &kb) || (kb != 512 && kb != 1024 && kb != 2048))
-             return false;
+         if (!number_problem(v, 512, 2048, &kb).empty() || (kb != 512 && kb != 1024 && kb != 2048))
+             return std::string("not 512, 1024 or 2048");
          g_options.ram_code = kb == 512 ? 0 : kb == 1024 ? 1 : 2;
-         return true;
+         return std::string();
      }},
-    {"--frames", true, [](const char* v) { return parse_number(v, 0, 100000000, &g_options.frames); }},
+    {"--frames", true, [](const char* v) { return number_problem(v, 0, 100000000, &g_options.frames); }},
     {"--ram-out", true,
      [](const char* v) {
+         if (g_options.ram_out.empty())
+             g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
          g_options.ram_out = v;
-         g_hooks.after_frames.push_back([] { return write_ram(g_options.ram_out); });
-         return true;
+         return std::string();
      }},
     {"--screen-out", true,
      [](const char* v) {
-         const std::string path = v;
-         // Each emulated line drawn on both of its host lines.
-         g_hooks.after_startup.push_back([] {
-             g_softwareMode = 0;
-             bUseTexture = 0;
-             return true;
-         });
-         g_hooks.after_frames.push_back([path] { return write_screen(path); });
-         return true;
+         if (g_options.screen_out.empty()) {
+             // Each emulated line drawn on both of its host lines.
+             g_hooks.after_startup.push_back([] {
+                 g_softwareMode = 0;
+                 bUseTexture = 0;
+                 return true;
+             });
+             g_hooks.after_frames.push_back([] { return write_screen(g_options.screen_out); });
+         }
+         g_options.screen_out = v;
+         return std::string();
      }},
     {"--input", true,
      [](const char* v) {
+         if (std::string problem = input_problem(v); !problem.empty())
+             return problem;
          std::string error;
-         if (!headless_load_input_script(v, &error)) {
-             fail(error);
-             return false;
-         }
+         if (!headless_load_input_script(v, &error))
+             return error;
          g_hooks.after_startup.push_back([] {
              if (headless_input_script_uses_joystick())
                  bUseJoystick = 1;
              return true;
          });
          g_hooks.before_frame.push_back([](long frame) { headless_apply_input(static_cast<std::int32_t>(frame)); });
-         return true;
+         return std::string();
      }},
     {"--wav-out", true,
      [](const char* v) {
+         if (g_options.wav_out.empty()) {
+             g_hooks.after_startup.push_back(open_wav);
+             g_hooks.after_frames.push_back(finish_wav);
+         }
          g_options.wav_out = v;
-         g_hooks.after_startup.push_back(open_wav);
-         g_hooks.before_frame.push_back([](long) { append_wav(); });
-         g_hooks.after_frames.push_back(finish_wav);
-         return true;
+         return std::string();
      }},
-    {"--fps", false, [](const char*) { return g_options.fps = true; }},
+    {"--fps", false, [](const char*) { g_options.fps = true; return std::string(); }},
     {"--shot-at", true,
      [](const char* v) {
-         if (!parse_number(v, 0, 100000000, &g_options.shot_at))
-             return false;
+         if (std::string problem = number_problem(v, 0, 100000000, &g_options.shot_at); !problem.empty())
+             return problem;
          g_hooks.before_frame.push_back([](long frame) {
              if (frame == g_options.shot_at && !take_shot())
                  g_options.shot_at = -2; // reported; fails the run after the frames
@@ -474,17 +566,16 @@ const OptionRow g_option_rows[] = {
          g_hooks.after_frames.push_back([] {
              if (g_options.shot_at == -2)
                  return false;
-             if (!g_options.shot_taken) {
-                 if (g_options.shot_at != g_options.frames) {
-                     fail("--shot-at " + std::to_string(g_options.shot_at) + " is past the last frame");
-                     return false;
-                 }
-                 return take_shot();
+             if (!g_options.shot_taken && g_options.frames_done != g_options.shot_at) {
+                 fail("--shot-at " + std::to_string(g_options.shot_at) +
+                      " was not reached: the run left the running state after frame " +
+                      std::to_string(g_options.frames_done));
+                 return false;
              }
-             return true;
+             return g_options.shot_taken || take_shot();
          });
          report_messages();
-         return true;
+         return std::string();
      }},
     {"--record", true,
      [](const char* v) {
@@ -493,30 +584,30 @@ const OptionRow g_option_rows[] = {
          else if (std::strcmp(v, "ym") == 0)
              g_options.record = 1;
          else
-             return false;
+             return std::string("not wav or ym");
          g_hooks.before_frame.push_back(record_before_frame);
          report_messages();
-         return true;
+         return std::string();
      }},
     {"--record-frames", true,
      [](const char* v) {
-         if (!parse_range(v, &g_options.record_first, &g_options.record_last))
-             return false;
-         g_hooks.after_startup.push_back([] {
-             if (g_options.record < 0)
-                 fail("--record-frames needs --record");
-             return g_options.record >= 0;
-         });
-         return true;
+         g_options.record_range = true;
+         return range_problem(v, &g_options.record_first, &g_options.record_last);
      }},
     {"--snapshot-in", true,
      [](const char* v) {
-         g_options.snapshot_in = v;
+         if (std::string problem = input_file(v, &g_options.snapshot_in); !problem.empty())
+             return problem;
          g_hooks.after_startup.push_back([] { return load_snapshot(g_options.snapshot_in); });
-         return true;
+         return std::string();
      }},
     {"--disk-a", true,
      [](const char* v) {
+         // A member of a zip archive is named through the archive, a path
+         // of no file of its own: only a folder is refused here.
+         std::error_code error;
+         if (fs::is_directory(v, error))
+             return std::string("is a folder, not a file");
          g_options.disk_a = v;
          g_hooks.on_settings.push_back([] { std::snprintf(DriveA, sizeof DriveA, "%s", g_options.disk_a.c_str()); });
          // The start-up falls back to another image when this one fails;
@@ -535,43 +626,47 @@ const OptionRow g_option_rows[] = {
              fail(g_drive_a.last_error);
              return false;
          });
-         return true;
+         return std::string();
      }},
     {"--snapshot-out", true,
      [](const char* v) {
+         if (g_options.snapshot_out.empty()) {
+             g_hooks.after_frames.push_back([] {
+                 if (snapshot_transfer(g_options.snapshot_out.c_str(), false))
+                     return true;
+                 fail(with_reason(g_options.snapshot_out + ": the snapshot cannot be saved"));
+                 return false;
+             });
+         }
          g_options.snapshot_out = v;
-         g_hooks.after_frames.push_back([] {
-             if (snapshot_transfer(g_options.snapshot_out.c_str(), false))
-                 return true;
-             fail(g_options.snapshot_out + ": the snapshot cannot be saved");
-             return false;
-         });
-         return true;
+         return std::string();
      }},
     {"--break", true,
      [](const char* v) {
          std::uint32_t address = 0;
-         if (!parse_address(v, &address) || debugger_breakpoints_set() == breakpoint_capacity)
-             return false;
+         if (std::string problem = address_problem(v, &address); !problem.empty())
+             return problem;
+         if (debugger_breakpoints_set() == breakpoint_capacity)
+             return "one breakpoint too many (at most " + std::to_string(breakpoint_capacity) + ")";
          // Given twice it stays set.
          if (debugger_toggle_breakpoint(address).breakpoint_removed >= 0)
              debugger_toggle_breakpoint(address);
          arm_debug_run();
-         return true;
+         return std::string();
      }},
     {"--run-to", true,
      [](const char* v) {
          arm_debug_run();
-         return parse_address(v, &g_options.run_to);
+         return address_problem(v, &g_options.run_to);
      }},
     {"--nops", true,
      [](const char* v) {
          long count = 0;
-         if (!parse_number(v, 0, debugger_nop_count_limit, &count))
-             return false;
+         if (std::string problem = number_problem(v, 0, debugger_nop_count_limit, &count); !problem.empty())
+             return problem;
          g_options.nops = static_cast<std::int32_t>(count);
          arm_debug_run();
-         return true;
+         return std::string();
      }},
     {"--break-on", true,
      [](const char* v) {
@@ -579,20 +674,52 @@ const OptionRow g_option_rows[] = {
              if (std::strcmp(v, g_event_names[i]) == 0) {
                  g_irq_break_flags[i] = 1;
                  arm_debug_run();
-                 return true;
+                 return std::string();
              }
          }
-         return false;
+         return std::string("not an event (vbl, hbl, timer-a, timer-b, timer-c, timer-d, acia, fdc)");
      }},
-    {"--ini", true,
-     [](const char* v) {
-         g_options.ini = v;
-         std::FILE* file = std::fopen(v, "r");
-         if (file)
-             std::fclose(file);
-         return file != nullptr;
-     }},
+    {"--ini", true, [](const char* v) { return input_file(v, &g_options.ini); }},
 };
+
+// What the options ask for together, and whether the outputs can be made:
+// nothing is written when either fails.
+bool check_together()
+{
+    const Options& o = g_options;
+    if (o.rom.empty() && o.ini.empty()) {
+        fail("no ROM given (--rom FILE)");
+        return false;
+    }
+    if (o.shot_at > o.frames) {
+        fail("--shot-at " + std::to_string(o.shot_at) + " is past the last frame (--frames " +
+             std::to_string(o.frames) + ")");
+        return false;
+    }
+    if (o.record_range && o.record < 0) {
+        fail("--record-frames needs --record");
+        return false;
+    }
+    if (o.record >= 0 && o.record_first >= o.frames) {
+        const std::string frames = "--frames " + std::to_string(o.frames);
+        if (o.record_range)
+            fail("--record-frames " + std::to_string(o.record_first) + "-" + std::to_string(o.record_last) +
+                 ": frame " + std::to_string(o.record_first) + " is past the last frame (" + frames +
+                 (o.frames > 0 ? " runs frames 0 to " + std::to_string(o.frames - 1) : " runs none") + ")");
+        else
+            fail("--record: " + frames + " runs no frame to record");
+        return false;
+    }
+    for (const std::string* path : {&o.ram_out, &o.screen_out, &o.wav_out, &o.snapshot_out}) {
+        if (path->empty())
+            continue;
+        if (const std::string problem = output_problem(*path); !problem.empty()) {
+            fail(*path + ": " + problem);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool parse(int argc, char** argv)
 {
@@ -602,7 +729,7 @@ bool parse(int argc, char** argv)
             if (std::strcmp(argv[i], r.name) == 0)
                 row = &r;
         if (!row) {
-            fail(std::string("unknown option ") + argv[i]);
+            fail(std::string("unknown option ") + argv[i] + " (--help lists them)");
             return false;
         }
         const char* value = "";
@@ -613,16 +740,14 @@ bool parse(int argc, char** argv)
             }
             value = argv[++i];
         }
-        if (!row->apply(value)) {
-            fail(std::string("bad value for ") + row->name + ": " + value);
+        if (const std::string problem = row->apply(value); !problem.empty()) {
+            fail(std::string(row->name) + " " + value + ": " + problem);
             return false;
         }
+        if (g_options.help)
+            return true;
     }
-    if (g_options.rom.empty() && g_options.ini.empty()) {
-        fail("no ROM given (--rom FILE)");
-        return false;
-    }
-    return true;
+    return check_together();
 }
 
 // --ini: every setting and the ROM list as that file holds them.
@@ -687,6 +812,7 @@ void run_frames()
         }
         done = g_frame_counter - first;
     }
+    g_options.frames_done = done;
     if (g_options.fps) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("frames per second: %.1f\n", seconds > 0 ? done / seconds : 0.0);
@@ -699,12 +825,22 @@ int main(int argc, char** argv)
 {
     if (!parse(argc, argv))
         return 2;
+    if (g_options.help) {
+        std::fputs(g_help, stdout);
+        return 0;
+    }
     const std::string rom = tos_rom();
+    if (const std::string problem = input_problem(rom); !problem.empty()) {
+        fail(rom + ": " + problem);
+        return 2;
+    }
     if (const char* fault = romlist_check_tos(rom.c_str())) {
         fail(rom + ": " + fault);
         return 2;
     }
 
+    // The sound goes to --wav-out's file as the frames make it, or nowhere.
+    g_headless_sound_sink = discard_sound;
     ShellSession session;
     session.keep_default_snapshot = false;
     session.save_settings = false;
@@ -723,5 +859,7 @@ int main(int argc, char** argv)
     }
     shell_shutdown();
     ok = run_all(g_hooks.after_shutdown) && ok;
+    // An output not finished because the run failed first leaves nothing.
+    media_out_abandon(g_wav.out);
     return ok ? 0 : 2;
 }

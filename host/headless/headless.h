@@ -22,8 +22,11 @@ extern bool g_headless_display_init_fails;
 extern bool g_headless_input_init_fails;
 extern std::int32_t g_headless_presents;
 
-// Every sample written to the sound output, in order.
+// Every sample written to the sound output, in order; none while a sink
+// takes them: then each frame's samples go to the sink as they are written,
+// and nothing is kept.
 extern std::vector<std::int16_t> g_headless_sound;
+extern void (*g_headless_sound_sink)(const std::int16_t* samples, std::int32_t count);
 // What audio_samples_played answers (the display-paced run's count).
 extern std::int32_t g_headless_samples_played;
 // Sound output started and not stopped.
@@ -80,6 +83,6 @@ void headless_set_joystick(std::uint8_t bits);
 // The next message pump reports the quit message.
 void headless_request_quit();
 
-// Back to the state of a fresh start: blank surface, no sound, messages,
-// keys, registry keys or quit request.
+// Back to the state of a fresh start: blank surface, no sound or sink,
+// messages, keys, registry keys or quit request.
 void headless_reset();

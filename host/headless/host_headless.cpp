@@ -23,6 +23,7 @@ bool g_headless_display_init_fails = false;
 bool g_headless_input_init_fails = false;
 std::int32_t g_headless_presents = 0;
 std::vector<std::int16_t> g_headless_sound;
+void (*g_headless_sound_sink)(const std::int16_t* samples, std::int32_t count) = nullptr;
 std::int32_t g_headless_samples_played = 882;
 bool g_headless_audio_playing = false;
 std::vector<HeadlessMessage> g_headless_messages;
@@ -64,6 +65,7 @@ void headless_reset()
     g_headless_input_init_fails = false;
     g_headless_presents = 0;
     g_headless_sound.clear();
+    g_headless_sound_sink = nullptr;
     g_headless_samples_played = 882;
     g_headless_audio_playing = false;
     g_headless_messages.clear();
@@ -219,7 +221,10 @@ std::int32_t audio_samples_played() { return g_headless_samples_played; }
 
 void audio_write(const std::int16_t* samples, std::int32_t bytes, bool)
 {
-    g_headless_sound.insert(g_headless_sound.end(), samples, samples + bytes / 2);
+    if (g_headless_sound_sink)
+        g_headless_sound_sink(samples, bytes / 2);
+    else
+        g_headless_sound.insert(g_headless_sound.end(), samples, samples + bytes / 2);
 }
 
 // The registry: the settings store of the registry over a map kept for the

@@ -222,35 +222,45 @@ protected:
     ProfileTimer timer;
 };
 
-// First in the file, before anything has measured the counter: the
-// calibration of a process happens once.
-TEST_F(Profiling, ACalibrationAgainstAClockThatStandsStillEnds)
+// The counter's rate comes from the frames' own spans: the calibration does
+// not wait, each average measures the rate so far, and once a second has
+// passed since the calibration the rate is kept.
+TEST_F(Profiling, TheAverageOf50SpansIsTheirMeanLengthInMillisecondsFromTheFirst)
 {
-    g_headless_clock_ms = 5;
-    const std::int32_t before = g_tsc_ticks_per_ms;
+    const auto fifty_spans_of = [this](std::chrono::milliseconds length) {
+        const float previous_average = timer.average_ms;
+        for (int i = 0; i < 50; ++i) {
+            prof_start(timer);
+            std::this_thread::sleep_for(length);
+            prof_stop(timer);
+            if (i == 48) {
+                EXPECT_EQ(timer.count, 49);
+                EXPECT_EQ(timer.average_ms, previous_average) << "before 50 spans";
+            }
+        }
+        EXPECT_EQ(timer.count, 0);
+        EXPECT_EQ(timer.accumulated, 0.0f);
+    };
+    const auto start = std::chrono::steady_clock::now();
     prof_calibrate();
-    EXPECT_EQ(g_tsc_ticks_per_ms, before) << "nothing measured";
-}
-
-TEST_F(Profiling, TheAverageOf50SpansIsTheirMeanLengthInMilliseconds)
-{
-    prof_calibrate();
-    EXPECT_GT(g_tsc_ticks_per_ms, 100'000) << "a counter of at least 100 MHz";
-    EXPECT_LT(g_tsc_ticks_per_ms, 100'000'000);
-    for (int i = 0; i < 49; ++i) {
-        prof_start(timer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        prof_stop(timer);
-    }
-    EXPECT_EQ(timer.average_ms, 0.0f) << "before 50 spans";
-    EXPECT_EQ(timer.count, 49);
-    prof_start(timer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    prof_stop(timer);
-    EXPECT_EQ(timer.count, 0);
-    EXPECT_EQ(timer.accumulated, 0.0f);
+    ASSERT_EQ(timer.average_ms, 0.0f) << "0 until 50 spans were measured";
+    fifty_spans_of(std::chrono::milliseconds(2));
     EXPECT_GE(timer.average_ms, 1.9f) << "every span slept 2 ms";
-    EXPECT_LT(timer.average_ms, 1000.0f);
+    EXPECT_LT(timer.average_ms, 100.0f);
+
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(1100));
+    fifty_spans_of(std::chrono::milliseconds(3));
+    const std::int32_t rate = g_tsc_ticks_per_ms;
+    EXPECT_GT(rate, 100'000) << "a counter of at least 100 MHz";
+    EXPECT_LT(rate, 100'000'000);
+    EXPECT_GE(timer.average_ms, 2.9f) << "every span slept 3 ms";
+    EXPECT_LT(timer.average_ms, 100.0f);
+
+    fifty_spans_of(std::chrono::milliseconds(1));
+    EXPECT_EQ(g_tsc_ticks_per_ms, rate) << "the rate of the first second stays";
+    prof_calibrate();
+    fifty_spans_of(std::chrono::milliseconds(1));
+    EXPECT_EQ(g_tsc_ticks_per_ms, rate) << "a second start-up keeps the figure";
 }
 
 TEST_F(Profiling, AStopWithoutAStartMeasuresNothing)
@@ -264,8 +274,7 @@ TEST_F(Profiling, AStopWithoutAStartMeasuresNothing)
 }
 
 // The frame driver draws the lines while "bProfile" is set, the profiling
-// line among them. After the tests above: the machine's start-up measures
-// the counter.
+// line among them.
 TEST(ProfilingLine, AppearsOverThePictureWhileProfileIsSet)
 {
     // A ROM at $FC0000 that branches to itself: the frames pass.

@@ -93,10 +93,11 @@ TEST_F(DebugRun, StopsOnEmuTosAtAVblABreakpointAndARunToAddress)
     };
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(second));
+    // Addresses as the debugger prints them, as C writes them, and bare.
     const Case cases[] = {
-        {"a breakpoint is hit and marked", std::string("--break ") + hex, second, true},
+        {"a breakpoint is hit and marked", std::string("--break '$") + hex + "'", second, true},
         {"a breakpoint beside one never reached", std::string("--break 123456 --break ") + hex, second, true},
-        {"a run to an address stops on it", std::string("--run-to ") + hex, second, false},
+        {"a run to an address stops on it", std::string("--run-to 0x") + hex, second, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);

@@ -115,7 +115,7 @@ void PrintTo(const BadScriptCase& c, std::ostream* os) { *os << c.behaviour; }
 const BadScriptCase bad_script_cases[] = {
     {"a malformed line stops the run before it starts", "0 key down A\n# fine\n4 key sideways A\n",
      "input script line 3: "},
-    {"a script that cannot be read stops the run before it starts", nullptr, "cannot read the input script"},
+    {"a script that does not exist stops the run before it starts", nullptr, "missing.txt: no such file"},
 };
 
 class BadScript : public KeyboardMachine, public ::testing::WithParamInterface<BadScriptCase> {};

@@ -54,10 +54,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    Result run(const std::string& arguments) const
+    // The prefix goes before the runner's path (a command that runs it as
+    // another user, say).
+    Result run(const std::string& arguments, const std::string& prefix = "") const
     {
-        const std::string command = "cd '" + folder_.string() + "' && '" KORVO_HEADLESS "' " + arguments +
-                                    " >stdout.txt 2>stderr.txt";
+        const std::string command = "cd '" + folder_.string() + "' && " + prefix + " '" KORVO_HEADLESS "' " +
+                                    arguments + " >stdout.txt 2>stderr.txt";
         const int raw = std::system(command.c_str());
         Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("stdout.txt"), read("stderr.txt")};
         std::filesystem::remove(folder_ / "stdout.txt");

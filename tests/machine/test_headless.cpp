@@ -3,6 +3,7 @@
 // arguments end the run with a message before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "m68k/crash.h"
 #include "tests/machine/headless_run.h"
@@ -61,35 +64,124 @@ TEST_F(Headless, ACrashIsReportedWithItsFrameAndTheRunGoesOn)
     EXPECT_EQ(read("crashLog.txt").substr(0, 25), "PC: $00500000  SR: $2708\n");
 }
 
-TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
+TEST_F(Headless, AnOutputReplacesItsOlderFileWholeAndLeavesTheUsersOtherFilesAlone)
+{
+    write("crash.img", k_m68k_crash, k_m68k_crash_size);
+    write("ram.bin", "an older RAM file");
+    write("ram.bin.new", "a file of the user's under the temporary name");
+    const Result r = run("--rom crash.img --frames 1 --ram-out ram.bin");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("ram.bin").size(), 2u * 1024 * 1024);
+    EXPECT_EQ(read("ram.bin.new"), "a file of the user's under the temporary name");
+    std::vector<std::string> left = entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"MemoryShot", "crash.img", "crashLog.txt", "ram.bin", "ram.bin.new",
+                                              "shot", "sound"}))
+        << "no temporary file left";
+}
+
+TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
 {
     write("short.img", "TOS");
     write("odd.img", std::string("\x60\x2E\0\0\0\0\0\0\0\xFC\0\x01", 12));
+    fs::create_directory(path("folder"));
+    // A key name of 10 MB: the message quotes only the start of it.
+    write("long.txt", "0 key down " + std::string(10 << 20, 'Q') + "\n");
+    // A message is cut after 200 characters.
+    const auto clipped = [](const std::string& start) { return start + std::string(200 - start.size(), 'Q') + "..."; };
     const std::string rom = etos();
     struct Case {
         std::string arguments;
         std::string message;
     };
     const Case cases[] = {
-        {"", "korvo_headless: no ROM given (--rom FILE)\n"},
-        {"--rom missing.img", "korvo_headless: missing.img: cannot be read\n"},
-        {"--rom short.img", "korvo_headless: short.img: is not a TOS image (shorter than its header)\n"},
-        {"--rom odd.img", "korvo_headless: odd.img: is not a TOS image (its base address is odd)\n"},
-        {rom + " --machine tt", "korvo_headless: bad value for --machine: tt\n"},
-        {rom + " --ram 4096", "korvo_headless: bad value for --ram: 4096\n"},
-        {rom + " --frames -3", "korvo_headless: bad value for --frames: -3\n"},
-        {rom + " --frames", "korvo_headless: --frames needs a value\n"},
-        {rom + " --turbo", "korvo_headless: unknown option --turbo\n"},
-        {rom + " --ini missing.ini", "korvo_headless: bad value for --ini: missing.ini\n"},
+        {"", "no ROM given (--rom FILE)"},
+        {"--rom missing.img", "--rom missing.img: no such file"},
+        {"--rom folder", "--rom folder: is a folder, not a file"},
+        {"--rom short.img", "short.img: is not a TOS image (shorter than its header)"},
+        {"--rom odd.img", "odd.img: is not a TOS image (its base address is odd)"},
+        {rom + " --machine tt", "--machine tt: not st or ste"},
+        {rom + " --ram 4096", "--ram 4096: not 512, 1024 or 2048"},
+        {rom + " --frames -3", "--frames -3: out of range (0 to 100000000)"},
+        {rom + " --frames 100000001", "--frames 100000001: out of range (0 to 100000000)"},
+        {rom + " --frames 99999999999999999999", "--frames 99999999999999999999: out of range (0 to 100000000)"},
+        {rom + " --frames 12x", "--frames 12x: not a number"},
+        {rom + " --frames", "--frames needs a value"},
+        {rom + " --turbo", "unknown option --turbo (--help lists them)"},
+        {rom + " --ini missing.ini", "--ini missing.ini: no such file"},
+        {rom + " --ini folder", "--ini folder: is a folder, not a file"},
+        {rom + " --input folder", "--input folder: is a folder, not a file"},
+        {rom + " --input long.txt", clipped("--input long.txt: input script line 1: no key is named ")},
+        {rom + " --snapshot-in missing.snap", "--snapshot-in missing.snap: no such file"},
+        {rom + " --disk-a folder", "--disk-a folder: is a folder, not a file"},
+        {rom + " --break E0073G", "--break E0073G: not an address (hex: $E00738, 0xE00738 or E00738)"},
+        {rom + " --run-to '$'", "--run-to $: not an address (hex: $E00738, 0xE00738 or E00738)"},
+        {rom + " --run-to 0x100000000", "--run-to 0x100000000: out of range (above $FFFFFFFF)"},
+        {rom + " --frames 10 --shot-at 11", "--shot-at 11 is past the last frame (--frames 10)"},
+        {rom + " --frames 300 --record wav --record-frames 300-400",
+         "--record-frames 300-400: frame 300 is past the last frame (--frames 300 runs frames 0 to 299)"},
+        {rom + " --frames 0 --record ym", "--record: --frames 0 runs no frame to record"},
+        {rom + " --screen-out folder", "folder: cannot be written (it is a folder)"},
+        {rom + " --ram-out no/such/folder/out.bin",
+         "no/such/folder/out.bin: cannot be created (no folder no/such/folder)"},
+        {rom + " --screen-out odd.img/out.ppm", "odd.img/out.ppm: cannot be created (odd.img is not a folder)"},
+        {rom + " --wav-out no/such/folder/out.wav",
+         "no/such/folder/out.wav: cannot be created (no folder no/such/folder)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const Result r = run("--ram-out ram.bin " + c.arguments);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, c.message);
-        const std::vector<std::string> left = entries();
-        EXPECT_EQ(left.size(), 2u) << "only the two images of the test, no folders, no RAM";
+        EXPECT_EQ(r.err, "korvo_headless: " + c.message + "\n");
+        std::vector<std::string> left = entries();
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"folder", "long.txt", "odd.img", "short.img"}))
+            << "only the test's own files: no folders, no RAM";
     }
+}
+
+// Root reads every file: the runner is started as nobody to meet files it
+// may not read.
+TEST_F(Headless, AnInputFileThatMayNotBeReadSaysSo)
+{
+    write("locked.img", "TOS");
+    fs::permissions(path("locked.img"), fs::perms::none);
+    fs::create_directory(path("shut"));
+    write("shut/etos.img", "TOS");
+    fs::permissions(path("shut"), fs::perms::none);
+    const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--rom locked.img", "--rom locked.img: cannot be read (Permission denied)"},
+        {"--rom shut/etos.img", "--rom shut/etos.img: cannot be read (Permission denied)"},
+        {"--ini shut/korvo.ini", "--ini shut/korvo.ini: cannot be read (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result r = run(c.arguments, as_user);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "korvo_headless: " + c.message + "\n");
+    }
+    fs::permissions(path("shut"), fs::perms::owner_all);
+}
+
+TEST_F(Headless, HelpListsTheOptionsAndTheInputScript)
+{
+    const Result r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* option : {"--rom FILE", "--machine st|ste", "--ram 512|1024|2048", "--frames N", "--ram-out FILE",
+                               "--screen-out FILE", "--wav-out FILE", "--input FILE", "--fps", "--snapshot-in FILE",
+                               "--snapshot-out FILE", "--ini FILE", "--shot-at FRAME", "--record wav|ym",
+                               "--record-frames A-B", "--break ADDRESS", "--run-to ADDRESS", "--nops N",
+                               "--break-on EVENT", "--disk-a FILE", "--help", "FRAME key down|up NAME",
+                               "FRAME mouse DX DY", "FRAME button left|right down|up",
+                               "FRAME joystick [up] [down] [left] [right] [fire]", "FRAME joystick none"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(entries().empty()) << "nothing made";
 }
 
 TEST_F(Headless, TheSettingsOfAnIniFileApplyUnlessAnOptionSaysOtherwise)
@@ -121,7 +213,7 @@ TEST_F(Headless, TheSettingsOfAnIniFileApplyUnlessAnOptionSaysOtherwise)
     std::ofstream(path("empty.ini"), std::ios::binary) << "";
     const Result r = run("--ini empty.ini");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "korvo_headless: KorvoDefault.ROM: cannot be read\n") << "no active TOS ROM in the file";
+    EXPECT_EQ(r.err, "korvo_headless: KorvoDefault.ROM: no such file\n") << "no active TOS ROM in the file";
 }
 
 // The picture as ImageMagick reads the PPM back: 800 x 600, 8-bit RGB.
@@ -186,17 +278,6 @@ TEST_F(Headless, EmuTosDrawsItsDesktopInTheActiveAreaWithinUniformBorders)
     EXPECT_GT(most, 640 * (484 - line) * 2 / 5) << "the background pattern fills the desktop";
     EXPECT_EQ(bar.count(background), 0u) << "the menu bar rows differ from the background rows";
     EXPECT_GT(desk.size(), 2u) << "icons over the background";
-}
-
-TEST_F(Headless, AnOutputFileThatCannotBeCreatedIsAnError)
-{
-    KORVO_NEEDS_ETOS();
-    for (const char* option : {"--ram-out", "--screen-out"}) {
-        SCOPED_TRACE(option);
-        Result r = run(std::string("--rom '") + KORVO_ETOS_ROM + "' --frames 1 " + option + " no/such/folder/out.bin");
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "korvo_headless: no/such/folder/out.bin: cannot be created\n");
-    }
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/headless/headless.h"
 #include "m68k/bars.h"
@@ -310,16 +313,17 @@ TEST(KorvoHeadless, AFileThatCannotBeCreatedIsReportedAndNoFileIsLeft)
     };
     const Case cases[] = {
         {"a WAV recording", "sound", "--frames 4 --record wav",
-         "korvo_headless: ERROR: Unable to create sound\\song_000.wav !\n"},
+         "korvo_headless: ERROR: Unable to create sound\\song_000.wav ! (sound is not a folder)\n"},
         {"a YM recording, written at the stop", "sound", "--frames 8 --record ym",
-         "korvo_headless: ERROR: Unable to create sound\\song_000.ym !\n"},
-        {"a screenshot", "shot", "--frames 4 --shot-at 2", "korvo_headless: ERROR: Unable to create shot\\Korvo_000.gif !\n"},
-        {"a bad format", nullptr, "--record mp3", "korvo_headless: bad value for --record: mp3\n"},
+         "korvo_headless: ERROR: Unable to create sound\\song_000.ym ! (sound is not a folder)\n"},
+        {"a screenshot", "shot", "--frames 4 --shot-at 2",
+         "korvo_headless: ERROR: Unable to create shot\\Korvo_000.gif ! (shot is not a folder)\n"},
+        {"a bad format", nullptr, "--record mp3", "korvo_headless: --record mp3: not wav or ym\n"},
         {"a range that ends before it starts", nullptr, "--record wav --record-frames 7-3",
-         "korvo_headless: bad value for --record-frames: 7-3\n"},
+         "korvo_headless: --record-frames 7-3: ends before it starts\n"},
         {"a range without a recording", nullptr, "--record-frames 1-2", "korvo_headless: --record-frames needs --record\n"},
         {"a capture after the last frame", nullptr, "--frames 10 --shot-at 20",
-         "korvo_headless: --shot-at 20 is past the last frame\n"},
+         "korvo_headless: --shot-at 20 is past the last frame (--frames 10)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,6 +334,74 @@ TEST(KorvoHeadless, AFileThatCannotBeCreatedIsReportedAndNoFileIsLeft)
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.text, c.message);
         EXPECT_EQ(written(folder), c.blocked ? std::vector<std::string>{c.blocked} : std::vector<std::string>{});
+    }
+}
+
+// Every output of korvo_headless on a full disk (a limit on the size of the
+// files it writes, 512 bytes, that every output passes; the messages fit)
+// and in folders it may not write to: the run ends with status 2, the
+// message names the file and why, no file of that name is left, and an
+// older file of that name stays as it was.
+TEST(KorvoHeadless, AnOutputOnAFullDiskOrInAReadOnlyFolderLeavesNoFileAndSaysWhy)
+{
+    struct Case {
+        const char* output;
+        std::string arguments;
+        std::string file;
+        bool older; // an older file of that name is there: the output's name is fixed
+        std::string full_message, read_only_message;
+    };
+    const Case cases[] = {
+        {"the RAM", "--ram 512 --ram-out out/ram.bin", "out/ram.bin", true,
+         "out/ram.bin: cannot be written (File too large)", "out/ram.bin: cannot be written (Permission denied)"},
+        {"the picture", "--screen-out out/screen.ppm", "out/screen.ppm", true,
+         "out/screen.ppm: cannot be written (File too large)", "out/screen.ppm: cannot be written (Permission denied)"},
+        {"the sound output", "--wav-out out/all.wav", "out/all.wav", true,
+         "out/all.wav: cannot be written (File too large)", "out/all.wav: cannot be written (Permission denied)"},
+        {"a snapshot", "--snapshot-out out/a.snap", "out/a.snap", true,
+         "out/a.snap: the snapshot cannot be saved (File too large)",
+         "out/a.snap: cannot be written (Permission denied)"},
+        {"a screenshot", "--shot-at 2", "shot/Korvo_000.gif", false,
+         "ERROR: Unable to create shot\\Korvo_000.gif ! (File too large)",
+         "ERROR: Unable to create shot\\Korvo_000.gif ! (Permission denied)"},
+        {"a WAV recording", "--record wav", "sound/song_000.wav", false,
+         "ERROR: Unable to write sound\\song_000.wav ! (File too large)",
+         "ERROR: Unable to create sound\\song_000.wav ! (Permission denied)"},
+        {"a YM recording", "--record ym", "sound/song_000.ym", false,
+         "ERROR: Unable to create sound\\song_000.ym ! (File too large)",
+         "ERROR: Unable to create sound\\song_000.ym ! (Permission denied)"},
+    };
+    // Root may write anywhere: the read-only folders are tried as nobody.
+    const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string older = "an older file of that name";
+    for (const Case& c : cases) {
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(std::string(c.output) + (full ? " on a full disk" : " in a read-only folder"));
+            MediaFolder folder;
+            for (const char* sub : {"out", "shot", "sound", "MemoryShot"})
+                fs::create_directory(sub);
+            if (c.older)
+                std::ofstream(c.file) << older;
+            if (!full)
+                for (const char* sub : {"out", "shot", "sound"})
+                    fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
+            headless("--frames 0"); // writes the tune's image
+            const std::string run = "'" KORVO_HEADLESS "' --rom tune.img --frames 100 " + c.arguments;
+            const Output o = tool(full ? "(trap '' XFSZ; ulimit -f 1; " + run + ")" : as_user + run);
+            for (const char* sub : {"out", "shot", "sound"})
+                fs::permissions(sub, fs::perms::owner_all, fs::perm_options::add);
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.text, "korvo_headless: " + (full ? c.full_message : c.read_only_message) + "\n");
+            if (c.older) {
+                EXPECT_EQ(written(folder), std::vector<std::string>{c.file}) << "nothing beside the older file";
+                std::ifstream in(c.file);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), older);
+            } else {
+                EXPECT_EQ(written(folder), std::vector<std::string>{});
+            }
+        }
     }
 }
 

@@ -481,8 +481,8 @@ TEST_F(SoundOutput, AWavFileThatCannotBeMadeIsAnErrorAndNoFileIsLeft)
     };
     const Case cases[] = {
         {"a folder that does not exist", "no/such/folder/out.wav",
-         "korvo_headless: no/such/folder/out.wav: cannot be created\n"},
-        {"a disk that is full", "/dev/full", "korvo_headless: /dev/full: cannot be written\n"},
+         "korvo_headless: no/such/folder/out.wav: cannot be created (no folder no/such/folder)\n"},
+        {"a disk that is full", "/dev/full", "korvo_headless: /dev/full: cannot be written (No space left on device)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);

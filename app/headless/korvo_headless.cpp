@@ -20,7 +20,9 @@
 // a snapshot after the start-up, --snapshot-out saves one after the frames.
 // --wav-out records the sound output of every frame as a 44,100 Hz mono
 // 16-bit WAV file. Bad arguments and a ROM that cannot be loaded end it
-// with a one-line message and exit status 2 before anything is written; so
+// with a one-line message and exit status 2 before anything is written; a
+// machine that crashes again and again without completing a frame is
+// stopped there and ends the run with its message and status 2; so
 // does a WAV file that cannot be written, which is then removed rather than
 // left half made.
 //
@@ -723,5 +725,11 @@ int main(int argc, char** argv)
     }
     shell_shutdown();
     ok = run_all(g_hooks.after_shutdown) && ok;
+    // The machine was stopped in a crash loop, as korvo.exe would open its
+    // pages with this message.
+    if (g_crash_loop) {
+        fail(shell_crash_loop_text());
+        ok = false;
+    }
     return ok ? 0 : 2;
 }

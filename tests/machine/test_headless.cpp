@@ -1,8 +1,10 @@
 // korvo_headless as a user of the tools runs it: EmuTOS starts on the
-// machine and draws its desktop, a crash is reported and survived, and bad
-// arguments end the run with a message before anything is written.
+// machine and draws its desktop, a crash is reported and survived, a ROM
+// that cannot start ends the run with its reason, and bad arguments end the
+// run with a message before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -61,10 +63,39 @@ TEST_F(Headless, ACrashIsReportedWithItsFrameAndTheRunGoesOn)
     EXPECT_EQ(read("crashLog.txt").substr(0, 25), "PC: $00500000  SR: $2708\n");
 }
 
+TEST_F(Headless, EmuTosThatCannotStartEndsTheRunWithItsReasonAndStatus2)
+{
+    KORVO_NEEDS_ETOS();
+    std::ifstream in(KORVO_ETOS_ROM, std::ios::binary);
+    const std::string etos_image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(etos_image.size(), 3072u);
+    std::string moved = etos_image;
+    moved[5] = '\xFC'; // the reset PC from $E0xxxx to $FCxxxx, outside the image at $E00000
+    write("moved.img", moved);
+    write("cut.img", etos_image.substr(0, 3072));
+
+    const Result refused = run("--rom moved.img --frames 10");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "korvo_headless: moved.img: is not a TOS image (its reset PC lies outside the image)\n");
+
+    // Cut to 3 KB, EmuTOS starts inside the image and soon leaves it: the
+    // machine crashes at every boot, several times a frame.
+    const Result looped = run("--rom cut.img --frames 1000");
+    EXPECT_EQ(looped.status, 2);
+    const std::string stop = "korvo_headless: The machine crashed 50 times in a row, with no frame free of crashes, "
+                             "and was stopped. The last crash is in crashLog.txt.\n";
+    ASSERT_GE(looped.err.size(), stop.size());
+    EXPECT_EQ(looped.err.substr(looped.err.size() - stop.size()), stop);
+    EXPECT_EQ(std::count(looped.err.begin(), looped.err.end(), '\n'), 51) << "50 crashes, then the stop";
+    EXPECT_NE(read("crashLog.txt").find("PC: $"), std::string::npos);
+}
+
 TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
 {
     write("short.img", "TOS");
     write("odd.img", std::string("\x60\x2E\0\0\0\0\0\0\0\xFC\0\x01", 12));
+    write("pc.img", std::string("\x60\x2E\0\0\0\xFB\0\x30\0\xFC\0\0", 12));
+    fs::create_directory(path("folder.img"));
     const std::string rom = etos();
     struct Case {
         std::string arguments;
@@ -75,6 +106,8 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
         {"--rom missing.img", "korvo_headless: missing.img: cannot be read\n"},
         {"--rom short.img", "korvo_headless: short.img: is not a TOS image (shorter than its header)\n"},
         {"--rom odd.img", "korvo_headless: odd.img: is not a TOS image (its base address is odd)\n"},
+        {"--rom pc.img", "korvo_headless: pc.img: is not a TOS image (its reset PC lies outside the image)\n"},
+        {"--rom folder.img", "korvo_headless: folder.img: is a folder, not a TOS image file\n"},
         {rom + " --machine tt", "korvo_headless: bad value for --machine: tt\n"},
         {rom + " --ram 4096", "korvo_headless: bad value for --ram: 4096\n"},
         {rom + " --frames -3", "korvo_headless: bad value for --frames: -3\n"},
@@ -88,7 +121,7 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWritten)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.message);
         const std::vector<std::string> left = entries();
-        EXPECT_EQ(left.size(), 2u) << "only the two images of the test, no folders, no RAM";
+        EXPECT_EQ(left.size(), 4u) << "only the images of the test, no folders of its own, no RAM";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "debugger/run_control.h"
+#include "floppy/disk.h"
 #include "host/host.h"
 #include "host/input.h"
 #include "m68k/census.h"
@@ -353,6 +354,7 @@ protected:
 
 using CrashLoop = ShellFolder;
 using RomRefusal = ShellFolder;
+using ShutDown = ShellFolder;
 
 // SSP $8000, PC $FC000C, base $FC0000, then JMP $500000: no memory there.
 const std::vector<std::uint8_t> k_jump_into_nothing = {0x00, 0x00, 0x80, 0x00, 0x00, 0xFC, 0x00, 0x0C, 0x00,
@@ -423,6 +425,33 @@ TEST_F(RomRefusal, ATosImageThatCannotStartIsNotLoadedAndTheGuiOpensWithWhy)
         }
         shell_shutdown();
     }
+}
+
+TEST_F(ShutDown, AChangedDiskThatCannotBeWrittenBackAtTheExitIsTold)
+{
+    write("loop.img", k_jump_into_nothing);
+    std::filesystem::create_directory("gone");
+    std::vector<std::uint8_t> st(737280, 0);
+    write("gone/A.ST", st);
+    ShellSession session;
+    session.keep_default_snapshot = false;
+    session.save_settings = false;
+    session.tos_path = "loop.img";
+    session.override_settings = [] {
+        bAskFullscreen = 0;
+        std::snprintf(DriveA, sizeof DriveA, "gone/A.ST");
+    };
+    int exit_code = 0;
+    ASSERT_TRUE(shell_startup("", session, &exit_code));
+    ASSERT_TRUE(g_drive_a.loaded);
+    g_drive_a.modified = true; // a sector was written
+    std::filesystem::remove_all("gone");
+    shell_shutdown();
+    ASSERT_EQ(g_headless_messages.size(), 1u);
+    EXPECT_EQ(g_headless_messages[0].caption, "Disk Error !");
+    EXPECT_EQ(g_headless_messages[0].text.rfind("ERROR: Unable to create gone/A.ST ! ", 0), 0u)
+        << g_headless_messages[0].text;
+    DriveA[0] = 0;
 }
 
 } // namespace

@@ -290,7 +290,7 @@ TEST(ZipReader, TheWalkListsEveryMemberAndOnlySupportedOnesRead)
     zip_close(z);
 }
 
-TEST(ZipReader, DamagedArchivesFailWithoutReadingBeyondTheFile)
+TEST(ZipReader, DamagedAndUnsupportedMembersFailWithoutReadingBeyondTheFileAndSayWhy)
 {
     const Bytes data = text_data(70000, 11);
     const ZipMember good = deflated("GOOD.ST", data);
@@ -303,22 +303,36 @@ TEST(ZipReader, DamagedArchivesFailWithoutReadingBeyondTheFile)
     larger.unpacked_size = 80000;
     ZipMember zip64 = good;
     zip64.packed_size = zip64.unpacked_size = 0xFFFFFFFF;
+    ZipMember beyond_4_gb = zip64;
+    beyond_4_gb.extra = {0x01, 0x00, 0x10, 0x00, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
     ZipMember corrupt = good;
     corrupt.packed[0] |= 0x06; // block type 3
+    ZipMember encrypted = good;
+    encrypted.flags = 1;
+    ZipMember bzip2 = good;
+    bzip2.method = 12;
 
+    const char* const cut = "ERROR: The archive ends inside the image.";
+    const char* const damaged = "ERROR: The image in the archive is damaged (its packed data cannot be unpacked).";
+    const char* const sizes = "ERROR: The image in the archive has sizes this reader cannot take.";
     struct Case {
         const char* shows;
         Bytes archive;
         std::uint32_t read_size;
         bool has_name;
+        const char* says;
     };
     const Case cases[] = {
-        {"the packed data ends early", Bytes(whole.begin(), whole.begin() + data_at + 10000), 70000, true},
-        {"the header ends inside the name", Bytes(whole.begin(), whole.begin() + 33), 70000, false},
-        {"the data is larger than the header says", zip_archive({smaller}), 60000, true},
-        {"the data is smaller than the header says", zip_archive({larger}), 80000, true},
-        {"zip64 sizes", zip_archive({zip64}), 70000, true},
-        {"a block of type 3", zip_archive({corrupt}), 70000, true},
+        {"the packed data ends early", Bytes(whole.begin(), whole.begin() + data_at + 10000), 70000, true, cut},
+        {"the header ends inside the name", Bytes(whole.begin(), whole.begin() + 33), 70000, false, cut},
+        {"the data is larger than the header says", zip_archive({smaller}), 60000, true, damaged},
+        {"the data is smaller than the header says", zip_archive({larger}), 80000, true, damaged},
+        {"zip64 sizes without their record", zip_archive({zip64}), 70000, true, sizes},
+        {"zip64 sizes beyond 4 GB", zip_archive({beyond_4_gb}), 70000, true, sizes},
+        {"a block of type 3", zip_archive({corrupt}), 70000, true, damaged},
+        {"an encrypted member", zip_archive({encrypted}), 70000, true, "ERROR: The image in the archive is encrypted."},
+        {"a method other than store and deflate", zip_archive({bzip2}), 70000, true,
+         "ERROR: The image in the archive is packed by a method other than store and deflate."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
@@ -328,6 +342,7 @@ TEST(ZipReader, DamagedArchivesFailWithoutReadingBeyondTheFile)
         EXPECT_EQ(zip_entry_name(z) != nullptr, c.has_name);
         EXPECT_TRUE(read_all(z, c.read_size).empty());
         EXPECT_EQ(zip_tell(z), -1);
+        EXPECT_STREQ(zip_fault_text(z), c.says);
         EXPECT_EQ(zip_next_entry(z), -1);
         EXPECT_EQ(zip_close(z), 1);
     }
@@ -395,51 +410,6 @@ TEST(ZipReader, TheCentralDirectoryGivesTheSizesThatLocalHeadersLeaveOpen)
     EXPECT_TRUE(read_all(z, 1).empty());
     EXPECT_EQ(zip_next_entry(z), -1);
     zip_close(z);
-}
-
-TEST(ZipReader, AMemberThatCannotBeReadSaysWhy)
-{
-    const Bytes data = text_data(70000, 16);
-    const ZipMember good = deflated("GOOD.ST", data);
-    ZipMember encrypted = good;
-    encrypted.flags = 1;
-    ZipMember bzip2 = good;
-    bzip2.method = 12;
-    ZipMember unmarked_zip64 = good;
-    unmarked_zip64.packed_size = unmarked_zip64.unpacked_size = 0xFFFFFFFF;
-    ZipMember beyond_4_gb = unmarked_zip64;
-    beyond_4_gb.extra = {0x01, 0x00, 0x10, 0x00, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    ZipMember corrupt = good;
-    corrupt.packed[0] |= 0x06; // block type 3
-    const Bytes whole = zip_archive({good});
-    struct Case {
-        const char* shows;
-        Bytes archive;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"an encrypted member", zip_archive({encrypted}), "ERROR: The image in the archive is encrypted."},
-        {"a method other than store and deflate", zip_archive({bzip2}),
-         "ERROR: The image in the archive is packed by a method other than store and deflate."},
-        {"zip64 sizes without their record", zip_archive({unmarked_zip64}),
-         "ERROR: The image in the archive has sizes this reader cannot take."},
-        {"zip64 sizes beyond 4 GB", zip_archive({beyond_4_gb}),
-         "ERROR: The image in the archive has sizes this reader cannot take."},
-        {"a corrupt deflate stream", zip_archive({corrupt}),
-         "ERROR: The image in the archive is damaged (its packed data cannot be unpacked)."},
-        {"an archive cut inside the member", Bytes(whole.begin(), whole.begin() + 30 + 7 + 5000),
-         "ERROR: The archive ends inside the image."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shows);
-        ScratchFile file("why.zip", c.archive);
-        ZipFile* z = zip_open(file.path(), "rb");
-        ASSERT_NE(z, nullptr);
-        EXPECT_TRUE(read_all(z, data.size()).empty());
-        ASSERT_NE(zip_fault_text(z), nullptr);
-        EXPECT_STREQ(zip_fault_text(z), c.text);
-        zip_close(z);
-    }
 }
 
 // ---- archives made by Info-ZIP's zip -------------------------------------

@@ -19,6 +19,7 @@
 #include "m68k/census.h"
 #include "m68k/crash.h"
 #include "sound/mixer.h"
+#include "tests/app/own_folder.h"
 #include "tests/machine/rom_run.h"
 
 namespace {
@@ -310,26 +311,8 @@ namespace {
 
 // The shell in a folder of its own, the current one while the test runs
 // (where the start-up makes MemoryShot and the crash log goes).
-class ShellFolder : public ::testing::Test {
+class ShellFolder : public OwnFolder {
 protected:
-    void SetUp() override
-    {
-        headless_reset();
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("korvo_") + test->test_suite_name() + "_" + test->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override
-    {
-        headless_reset();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-
     static void write(const char* name, const std::vector<std::uint8_t>& bytes)
     {
         std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -337,19 +320,23 @@ protected:
     }
 
     // The start-up as korvo.exe runs it with this TOS image, the default
-    // snapshot kept or not.
-    static bool start(const char* tos, bool keep_default_snapshot = true)
+    // snapshot kept or not, and the image in drive A given.
+    static bool start(const char* tos, bool keep_default_snapshot = true, const char* drive_a = "")
     {
+        s_drive_a = drive_a;
         ShellSession session;
         session.keep_default_snapshot = keep_default_snapshot;
         session.save_settings = false;
         session.tos_path = tos;
-        session.override_settings = [] { bAskFullscreen = 0; };
+        session.override_settings = [] {
+            bAskFullscreen = 0;
+            std::snprintf(DriveA, sizeof DriveA, "%s", s_drive_a);
+        };
         int exit_code = 0;
         return shell_startup("", session, &exit_code);
     }
 
-    std::filesystem::path folder_, previous_;
+    inline static const char* s_drive_a = "";
 };
 
 using CrashLoop = ShellFolder;
@@ -433,16 +420,7 @@ TEST_F(ShutDown, AChangedDiskThatCannotBeWrittenBackAtTheExitIsTold)
     std::filesystem::create_directory("gone");
     std::vector<std::uint8_t> st(737280, 0);
     write("gone/A.ST", st);
-    ShellSession session;
-    session.keep_default_snapshot = false;
-    session.save_settings = false;
-    session.tos_path = "loop.img";
-    session.override_settings = [] {
-        bAskFullscreen = 0;
-        std::snprintf(DriveA, sizeof DriveA, "gone/A.ST");
-    };
-    int exit_code = 0;
-    ASSERT_TRUE(shell_startup("", session, &exit_code));
+    ASSERT_TRUE(start("loop.img", false, "gone/A.ST"));
     ASSERT_TRUE(g_drive_a.loaded);
     g_drive_a.modified = true; // a sector was written
     std::filesystem::remove_all("gone");
@@ -451,7 +429,6 @@ TEST_F(ShutDown, AChangedDiskThatCannotBeWrittenBackAtTheExitIsTold)
     EXPECT_EQ(g_headless_messages[0].caption, "Disk Error !");
     EXPECT_EQ(g_headless_messages[0].text.rfind("ERROR: Unable to create gone/A.ST ! ", 0), 0u)
         << g_headless_messages[0].text;
-    DriveA[0] = 0;
 }
 
 } // namespace

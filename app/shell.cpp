@@ -50,6 +50,9 @@ ShellSession g_session;
 // whether the frame running now has had one.
 std::int32_t g_crashes_in_a_row = 0;
 bool g_crash_in_frame = false;
+// The TOS image of the machine stopped in a crash loop: once another is
+// loaded (from the options page, from a snapshot) the machine is another.
+std::string g_crash_loop_rom;
 
 // A message for the user that waits for the GUI to open: it is shown over
 // the page.
@@ -157,6 +160,7 @@ void reset_from_keys()
 void stop_crash_loop()
 {
     g_crash_loop = true;
+    g_crash_loop_rom = g_rom_path;
     g_crashes_in_a_row = 0;
     notice_when_the_gui_opens(shell_crash_loop_text(), "Crash !");
     shell_set_run_state(run_gui);
@@ -336,7 +340,8 @@ int shell_shutdown()
 {
     // A machine that cannot get through a frame would only crash again
     // at the next start.
-    if (g_session.keep_default_snapshot && !g_crash_loop)
+    const bool stuck = g_crash_loop && g_crash_loop_rom == g_rom_path;
+    if (g_session.keep_default_snapshot && !stuck)
         snapshot_transfer(default_snapshot_path, false);
     if (running(g_run_state)) {
         audio_stop();

@@ -40,7 +40,8 @@ extern std::int32_t g_crash_count;
 // state becomes the GUI, which opens with a message saying so.
 inline constexpr std::int32_t shell_crash_loop_limit = 50;
 // Set from such a stop until the machine runs a frame without a crash;
-// while it is set, the machine is not saved as the default snapshot.
+// while it is set and the machine still has the TOS image it stopped with,
+// it is not saved as the default snapshot.
 extern bool g_crash_loop;
 // The message of that stop.
 const char* shell_crash_loop_text();

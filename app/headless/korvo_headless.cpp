@@ -21,7 +21,7 @@
 // --wav-out records the sound output of every frame as a 44,100 Hz mono
 // 16-bit WAV file. Bad arguments and a ROM that cannot be loaded end it
 // with a one-line message and exit status 2 before anything is written; a
-// machine that crashes again and again without completing a frame is
+// machine that crashes again and again, with no frame free of crashes, is
 // stopped there and ends the run with its message and status 2; so
 // does a WAV file that cannot be written, which is then removed rather than
 // left half made.

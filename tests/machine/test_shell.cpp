@@ -374,6 +374,25 @@ TEST_F(CrashLoop, AMachineThatCrashesAtEveryBootStopsInTheGuiAndIsNotSavedAsTheD
     g_crash_loop = false;
 }
 
+TEST_F(CrashLoop, AStoppedMachineGivenAnotherTosImageIsSavedAgain)
+{
+    write("loop.img", k_jump_into_nothing);
+    std::vector<std::uint8_t> idle = k_jump_into_nothing;
+    idle.resize(14);
+    idle[12] = 0x60; // BRA.S to itself
+    idle[13] = 0xFE;
+    write("idle.img", idle);
+    ASSERT_TRUE(start("loop.img"));
+    shell_set_run_state(run_running);
+    for (int pass = 0; pass < 2 * shell_crash_loop_limit && g_run_state == run_running; ++pass)
+        shell_main_loop_pass();
+    ASSERT_TRUE(g_crash_loop);
+    ASSERT_TRUE(romlist_load_tos("idle.img")) << "the options page makes another image active";
+    shell_shutdown();
+    EXPECT_TRUE(std::filesystem::exists("MemoryShot/DefaultSnapshot.Korvo"));
+    g_crash_loop = false;
+}
+
 TEST_F(RomRefusal, ATosImageThatCannotStartIsNotLoadedAndTheGuiOpensWithWhy)
 {
     std::vector<std::uint8_t> before_image = k_jump_into_nothing, past_image = k_jump_into_nothing;

@@ -203,11 +203,6 @@ bool read_name(ZipFile* z)
     return true;
 }
 
-// The extra field of the given length from where the file stands.
-bool read_extra(ZipFile* z, std::uint8_t* extra, std::uint32_t length)
-{
-    return std::fread(extra, 1, length, z->file) == length;
-}
 
 // The walk by local headers: the member whose header is at offset.
 void zip_read_header(ZipFile* z, std::uint64_t offset)
@@ -235,7 +230,7 @@ void zip_read_header(ZipFile* z, std::uint64_t offset)
         return;
     }
     std::uint8_t extra[65535];
-    if (!read_name(z) || !read_extra(z, extra, z->extra_length)) {
+    if (!read_name(z) || !read_at(z, offset + k_zip_header_size + z->name_length, extra, z->extra_length)) {
         fail(z, zip_fault_truncated);
         return;
     }
@@ -267,7 +262,7 @@ void zip_read_directory_entry(ZipFile* z)
     std::uint64_t local = le32(d + 42);
     z->directory_next = at + k_zip_directory_entry_size + z->name_length + z->extra_length + comment_length;
     std::uint8_t extra[65535];
-    if (!read_name(z) || !read_extra(z, extra, z->extra_length)) {
+    if (!read_name(z) || !read_at(z, at + k_zip_directory_entry_size + z->name_length, extra, z->extra_length)) {
         fail(z, zip_fault_truncated);
         return;
     }

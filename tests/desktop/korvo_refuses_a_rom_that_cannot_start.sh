@@ -8,22 +8,14 @@
 set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 enter_fresh_folder "$PWD/refused_rom"
-# Each exit writes the settings to the registry too, which outlives this
-# test in the bench: leave nothing there for the next korvo.exe to find.
-forget_registry() { wine reg delete 'HKLM\SOFTWARE\Korvo' /f </dev/null >/dev/null 2>&1 || true; }
-eval "$(bench env "$KORVO_BENCH_DIR")"
-trap forget_registry EXIT
+. "$(dirname "$0")/message_box_lib.sh"
+trap "finish_boxes \"TOS Error !\" \"Can't run...\"" EXIT
 
 # The reset PC's high byte from $E0 to $FC: outside the image at $E00000.
 cp "$rom" moved.img
 printf '\374' | dd of=moved.img bs=1 seek=5 conv=notrunc status=none
 rom=$PWD/moved.img
 write_settings
-
-box_text() { bench run "$KORVO_BENCH_DIR" -t 30 "$probe" "$1" text 2>/dev/null | tr -d '\r'; }
-box_shows() { box_text "$1" >/dev/null; }
-box_gone() { ! box_shows "$1"; }
-press_ok() { bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$1" 10 1 >/dev/null || fail "no box \"$1\" to close"; }
 
 id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
 wait_for 40 box_shows "TOS Error !" || fail "no message about the TOS image: $(dialogs)"
@@ -34,7 +26,7 @@ gui_is_shown || fail "the GUI is not open under the message: $(dialogs)"
 press_ok "TOS Error !"
 wait_for 20 box_gone "TOS Error !" || fail "the message stays"
 
-point_at 1035 click
+click_run
 wait_for 20 box_shows "Can't run..." || fail "Run did not refuse to run without a TOS ROM"
 press_ok "Can't run..."
 wait_for 20 gui_is_shown || fail "the GUI went away: $(dialogs)"

@@ -8,29 +8,22 @@
 set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 enter_fresh_folder "$PWD/crash_loop"
-# Each exit writes the settings to the registry too, which outlives this
-# test in the bench: leave nothing there for the next korvo.exe to find.
-forget_registry() { wine reg delete 'HKLM\SOFTWARE\Korvo' /f </dev/null >/dev/null 2>&1 || true; }
-eval "$(bench env "$KORVO_BENCH_DIR")"
-trap forget_registry EXIT
+. "$(dirname "$0")/message_box_lib.sh"
+trap "finish_boxes \"Crash !\"" EXIT
 
 head -c 3072 "$rom" >cut.img
 rom=$PWD/cut.img
 write_settings
 
-box_text() { bench run "$KORVO_BENCH_DIR" -t 30 "$probe" "$1" text 2>/dev/null | tr -d '\r'; }
-box_shows() { box_text "$1" >/dev/null; }
-box_gone() { ! box_shows "$1"; }
-
 id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
 wait_for 40 gui_is_shown || fail "the GUI did not open: $(dialogs)"
 box_gone "TOS Error !" || fail "the cut image was refused: $(box_text "TOS Error !")"
-point_at 1035 click
+click_run
 wait_for 60 box_shows "Crash !" || fail "the crash loop was not stopped: $(dialogs)"
 text=$(box_text "Crash !")
 grep -qF "The machine crashed 50 times in a row" <<<"$text" || fail "the message says: $text"
 gui_is_shown || fail "the GUI is not open under the message: $(dialogs)"
-bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "Crash !" 10 1 >/dev/null || fail "no message box to close"
+press_ok "Crash !"
 wait_for 20 box_gone "Crash !" || fail "the message stays"
 
 bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null || fail "no main window to close"

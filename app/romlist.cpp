@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <list>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "cpu/memory.h"
@@ -33,11 +36,15 @@ std::vector<std::uint8_t> read_image(const char* path)
     return image;
 }
 
+std::uint32_t big_endian_long(const std::vector<std::uint8_t>& image, std::size_t at)
+{
+    return static_cast<std::uint32_t>(image[at]) << 24 | static_cast<std::uint32_t>(image[at + 1]) << 16 |
+           static_cast<std::uint32_t>(image[at + 2]) << 8 | image[at + 3];
+}
+
 std::uint32_t image_base(const std::vector<std::uint8_t>& image)
 {
-    return image.size() >= 12 ? static_cast<std::uint32_t>(image[8]) << 24 | static_cast<std::uint32_t>(image[9]) << 16 |
-                                    static_cast<std::uint32_t>(image[10]) << 8 | image[11]
-                              : 0;
+    return image.size() >= 12 ? big_endian_long(image, 8) : 0;
 }
 
 // A path that g_rom_path cannot hold whole: kept cut, it would name another
@@ -56,6 +63,11 @@ const char* placement_fault(const std::vector<std::uint8_t>& image, std::uint32_
     if (last > 0xFFFFFF || overlaps(first, last, 0x000000, 0x3FFFFF) || overlaps(first, last, 0xFA0000, 0xFBFFFF) ||
         overlaps(first, last, 0xFF8000, 0xFFFFFF))
         return "is not a TOS image (its base address puts it outside the ROM area)";
+    // The 68000 starts at the reset PC: outside the image as loaded it
+    // would crash at once, and again after every reset.
+    const std::uint32_t pc = big_endian_long(image, 4) & 0xFFFFFF;
+    if (pc < first || pc > last)
+        return "is not a TOS image (its reset PC lies outside the image)";
     return nullptr;
 }
 
@@ -65,12 +77,21 @@ const char* romlist_check_tos(const char* path)
 {
     if (too_long_to_keep(path))
         return "has a path longer than 259 characters";
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ec))
+        return "is a folder, not a TOS image file";
     if (std::FILE* file = std::fopen(path, "rb"))
         std::fclose(file);
     else
         return "cannot be read";
     const std::vector<std::uint8_t> image = read_image(path);
     return placement_fault(image, image_base(image));
+}
+
+std::string romlist_tos_error(const char* path)
+{
+    const char* reason = romlist_check_tos(path);
+    return reason ? std::string("ERROR: ") + path + " " + reason + "." : std::string();
 }
 
 bool romlist_load_tos(const char* path)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A TOS ROM image is loaded; the path it came from.
 extern std::uint8_t g_rom_loaded;
@@ -13,15 +14,19 @@ extern char g_rom_path[260];
 // of the image gives (fetch, byte reads and both word-read lists), with its
 // first 8 bytes (reset stack pointer and PC) copied to RAM address 0.
 // Everything is checked before anything changes: a path longer than 259
-// characters, a file that cannot be read, shorter than 12 bytes, or whose
-// base is odd, lies past $FFFFFF or
-// overlaps RAM, the cartridge or the I/O area is refused, leaving the ROM
-// area and the lists as they were. The result is g_rom_loaded; the machine
-// is not reset.
+// characters, a folder, a file that cannot be read, shorter than 12 bytes,
+// whose base is odd, lies past $FFFFFF or overlaps RAM, the cartridge or
+// the I/O area, or whose reset PC (offset 4) lies outside the image as
+// loaded is refused, leaving the ROM area and the lists as they were. The
+// result is g_rom_loaded; the machine is not reset.
 bool romlist_load_tos(const char* path);
 // What keeps an image from loading as romlist_load_tos would: a short
 // reason, none when it would load.
 const char* romlist_check_tos(const char* path);
+// The same as the message the user is shown ("ERROR: PATH REASON."), under
+// romlist_error_caption; empty when the image would load.
+std::string romlist_tos_error(const char* path);
+inline constexpr const char* romlist_error_caption = "TOS Error !";
 
 // What an image file is, told by its first bytes; -1 in results for a file
 // of another kind or an id that no entry has.

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/osd.h"
 #include "app/profile.h"
@@ -34,6 +36,7 @@ std::int32_t g_entered_state = run_none;
 std::int32_t g_page_to_open = page_disk_browser;
 std::uint8_t g_debug_mode = 0;
 std::int32_t g_crash_count = 0;
+bool g_crash_loop = false;
 
 namespace {
 
@@ -42,6 +45,46 @@ const char* const default_disk_path = "KorvoDefault.ST";
 const char* const default_rom_path = "KorvoDefault.ROM";
 
 ShellSession g_session;
+
+// Crashes since the machine last ran a whole frame without one, and
+// whether the frame running now has had one.
+std::int32_t g_crashes_in_a_row = 0;
+bool g_crash_in_frame = false;
+// The TOS image of the machine stopped in a crash loop: once another is
+// loaded (from the options page, from a snapshot) the machine is another.
+std::string g_crash_loop_rom;
+
+// A message for the user that waits for the GUI to open: it is shown over
+// the page.
+std::string g_notice;
+const char* g_notice_caption = "";
+
+void notice_when_the_gui_opens(std::string text, const char* caption)
+{
+    g_notice = std::move(text);
+    g_notice_caption = caption;
+}
+
+void show_notice()
+{
+    if (g_notice.empty())
+        return;
+    const std::string text = std::move(g_notice);
+    g_notice.clear();
+    host_message_box(text.c_str(), g_notice_caption, HostIcon::warning);
+}
+
+// The TOS ROM at start-up. One that cannot be used is not loaded, as if it
+// were missing (the Run button then refuses to run); unless it is missing,
+// the GUI opens with the reason.
+void load_tos(const char* path)
+{
+    if (romlist_load_tos(path))
+        return;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(path), ec))
+        notice_when_the_gui_opens(romlist_tos_error(path), romlist_error_caption);
+}
 
 bool running(std::int32_t state) { return state == run_running || state == run_debug; }
 
@@ -111,6 +154,18 @@ void reset_from_keys()
     display_clear(true);
 }
 
+// The machine crashed again and again with no frame free of crashes: it
+// is stopped and the GUI opens with a message (the crash log holds the
+// last crash). A new Run gives it as many tries again.
+void stop_crash_loop()
+{
+    g_crash_loop = true;
+    g_crash_loop_rom = g_rom_path;
+    g_crashes_in_a_row = 0;
+    notice_when_the_gui_opens(shell_crash_loop_text(), "Crash !");
+    shell_set_run_state(run_gui);
+}
+
 // One frame of the running machine: CPU slices between the scheduler's
 // events up to the frame end. A CPU that left every fetch region or halted
 // leaves the crash log and boots again; the frame goes on at the next pass.
@@ -118,8 +173,14 @@ void run_frame()
 {
     for (;;) {
         const std::int32_t e = sched_next_event();
-        if (e == -1)
+        if (e == -1) {
+            if (!g_crash_in_frame) {
+                g_crashes_in_a_row = 0;
+                g_crash_loop = false;
+            }
+            g_crash_in_frame = false;
             return;
+        }
         if (e == 0)
             continue;
         // An event already past (a timer shorter than the last instruction)
@@ -129,6 +190,9 @@ void run_frame()
             shell_write_crash_log("crashLog.txt");
             ++g_crash_count;
             machine_reset(true);
+            g_crash_in_frame = true;
+            if (++g_crashes_in_a_row >= shell_crash_loop_limit)
+                stop_crash_loop();
             return;
         }
     }
@@ -142,6 +206,7 @@ void run_pass()
             display_clear(true);
             gui_show_page(g_page_to_open);
             g_entered_state = run_gui;
+            show_notice();
         }
         break;
     case run_running:
@@ -220,10 +285,10 @@ bool shell_startup(const char* command_line, const ShellSession& session, int* e
         disk_insert(g_drive_a, DriveA);
     }
     if (session.tos_path) {
-        romlist_load_tos(session.tos_path);
+        load_tos(session.tos_path);
     } else {
         const std::int32_t tos = romlist_find_active(0);
-        romlist_load_tos(tos != -1 ? romlist_path(tos) : default_rom_path);
+        load_tos(tos != -1 ? romlist_path(tos) : default_rom_path);
     }
     load_cartridge();
 
@@ -266,12 +331,17 @@ bool shell_main_loop_pass()
     if (shell_pump_messages())
         return false;
     run_pass();
+    // A disk ejected by the pages, or replaced by a loaded snapshot's.
+    shell_tell_write_back_failure();
     return true;
 }
 
 int shell_shutdown()
 {
-    if (g_session.keep_default_snapshot)
+    // A machine that cannot get through a frame would only crash again
+    // at the next start.
+    const bool stuck = g_crash_loop && g_crash_loop_rom == g_rom_path;
+    if (g_session.keep_default_snapshot && !stuck)
         snapshot_transfer(default_snapshot_path, false);
     if (running(g_run_state)) {
         audio_stop();
@@ -289,7 +359,27 @@ int shell_shutdown()
     // Drive A's changes are written back here, in the shut-down's order,
     // not by the static objects' destruction.
     disk_eject(g_drive_a);
+    shell_tell_write_back_failure();
     return 0;
+}
+
+const char* shell_crash_loop_text()
+{
+    static char text[200];
+    std::snprintf(text, sizeof text,
+                  "The machine crashed %d times in a row, with no frame free of crashes, and was stopped. "
+                  "The last crash is in crashLog.txt.",
+                  static_cast<int>(shell_crash_loop_limit));
+    return text;
+}
+
+void shell_tell_write_back_failure()
+{
+    const char* failure = g_drive_a.write_back_failure;
+    if (!failure)
+        return;
+    g_drive_a.write_back_failure = nullptr;
+    host_message_box(failure, "Disk Error !", HostIcon::warning);
 }
 
 void shell_set_run_state(std::int32_t state)

@@ -35,6 +35,16 @@ extern std::int32_t g_page_to_open;
 extern std::uint8_t g_debug_mode;
 // CPU exits other than the end of a slice in normal runs since start-up.
 extern std::int32_t g_crash_count;
+// A machine that crashes this many times in a row with no frame free of
+// crashes between them (a ROM that cannot start, say) is stopped: the run
+// state becomes the GUI, which opens with a message saying so.
+inline constexpr std::int32_t shell_crash_loop_limit = 50;
+// Set from such a stop until the machine runs a frame without a crash;
+// while it is set and the machine still has the TOS image it stopped with,
+// it is not saved as the default snapshot.
+extern bool g_crash_loop;
+// The message of that stop.
+const char* shell_crash_loop_text();
 
 // What differs between the hosts' sessions: korvo.exe keeps the default
 // snapshot and the settings; korvo_headless takes its settings from its
@@ -64,6 +74,10 @@ void shell_parse_command_line(const char* command_line);
 void shell_set_run_state(std::int32_t state);
 // The 68000's registers, the odometer and the long at $466.
 void shell_write_crash_log(const char* path);
+// Tells the user in a message box that a changed disk image of drive A
+// could not be written back (its file, the reason, the changes lost); once
+// for each failure, nothing when there is none to tell.
+void shell_tell_write_back_failure();
 // One step of the debug run: the due events, then one instruction, then the
 // stops of the debugger's run control.
 void shell_debug_run_step();

@@ -1,7 +1,9 @@
 #include "floppy/disk.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -31,9 +33,30 @@ constexpr std::uint32_t dma_ram_mask = 0x3FFFFF;
 std::uint8_t g_probe_buffer[probe_size];
 std::uint8_t g_track_buffer[disk_written_track_size];
 // The text of the last failed write-back, for last_error and status line 0.
-char g_save_error[disk_path_capacity + 40];
+char g_save_error[disk_path_capacity + 200];
 
 const char* const unknown_format = "Unknown image format.";
+
+struct Geometry {
+    std::int32_t tracks, sides, sectors_per_track;
+};
+
+// The formats an ST image without a boot sector is taken for first, the
+// common ones at the head.
+constexpr auto g_standard_geometries = [] {
+    std::array<Geometry, 30> table{};
+    std::size_t n = 0;
+    for (const Geometry g : {Geometry{80, 1, 9}, Geometry{80, 2, 9}, Geometry{80, 2, 10}, Geometry{80, 2, 11}})
+        table[n++] = g;
+    for (std::int32_t tracks = 80; tracks <= 84; ++tracks)
+        for (std::int32_t sides = 1; sides <= 2; ++sides)
+            for (std::int32_t spt = 9; spt <= 11; ++spt) {
+                const bool listed = tracks == 80 && (spt == 9 || sides == 2);
+                if (!listed)
+                    table[n++] = Geometry{tracks, sides, spt};
+            }
+    return table;
+}();
 
 std::uint32_t le16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
 std::uint32_t be16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) << 8 | p[1]; }
@@ -119,9 +142,22 @@ bool recognise(const std::uint8_t* b, std::uint64_t size, DiskImageInfo* info)
         info->tracks = static_cast<std::int32_t>(boot_total / (boot_sides * boot_spt));
         return true;
     }
-    // An ST image by its size: the sectors per track that divide a side.
-    if (size % 512 == 0 && size <= largest_st_sectors * 512) {
-        const std::uint64_t sectors = size / 512;
+    // An ST image by its size: first the standard formats, 80 to 84 tracks
+    // of 9 to 11 sectors on one or two sides (no two of them have the same
+    // size), then the sectors per track that divide a side.
+    if (size % 512 != 0)
+        return false;
+    const std::uint64_t sectors = size / 512;
+    for (const Geometry& g : g_standard_geometries) {
+        if (sectors == static_cast<std::uint64_t>(g.tracks) * g.sides * g.sectors_per_track) {
+            info->format = disk_format_st;
+            info->sides = g.sides;
+            info->sectors_per_track = g.sectors_per_track;
+            info->tracks = g.tracks;
+            return true;
+        }
+    }
+    if (sectors <= largest_st_sectors) {
         const std::uint64_t sides = sectors >= 913 ? 2 : 1;
         const std::uint64_t per_side = sectors / sides;
         std::uint64_t spt = 0;
@@ -142,8 +178,26 @@ bool recognise(const std::uint8_t* b, std::uint64_t size, DiskImageInfo* info)
     return false;
 }
 
+// A plain file that may be changed: its mode lets it be written (on
+// Windows: it is not read-only) and it opens for writing. A file the user
+// made read-only is a write-protected disk, also to a program running as
+// root, which the mode alone would not stop.
+bool writable(const char* path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::perms perms = fs::status(fs::path(path), ec).permissions();
+    if (ec || (perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) == fs::perms::none)
+        return false;
+    std::FILE* file = std::fopen(path, "r+b");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
 // The probe of an open file, which it leaves at position 0.
-bool probe_file(ZipFile* z, DiskImageInfo* info)
+bool probe_file(ZipFile* z, const char* path, DiskImageInfo* info)
 {
     *info = DiskImageInfo{};
     info->completeness = 100.0f;
@@ -164,7 +218,8 @@ bool probe_file(ZipFile* z, DiskImageInfo* info)
                                    static_cast<std::uint64_t>(std::max(info->sides, 0)) * 512;
     if (expected != 0)
         info->completeness = static_cast<float>(std::min(100.0, static_cast<double>(size) * 100.0 / static_cast<double>(expected)));
-    info->write_back = !zip_is_entry(z) && (info->format == disk_format_st || info->format == disk_format_msa);
+    info->write_back =
+        !zip_is_entry(z) && (info->format == disk_format_st || info->format == disk_format_msa) && writable(path);
     return true;
 }
 
@@ -227,12 +282,18 @@ std::int32_t disk_parse_track(DiskImage& d, std::int32_t track, std::int32_t sid
     return highest;
 }
 
-void report_save_failure(DiskImage& d)
+// The write-back failed for the reason given: the image's changes are
+// lost, and the drive keeps the message until the user has been told.
+void report_save_failure(DiskImage& d, const std::string& reason)
 {
-    std::snprintf(g_save_error, sizeof g_save_error, "ERROR: Unable to create %s !", d.path);
+    std::snprintf(g_save_error, sizeof g_save_error, "ERROR: Unable to create %s ! %s: the changes made to the disk are lost.",
+                  d.path, reason.c_str());
     d.last_error = g_save_error;
+    d.write_back_failure = g_save_error;
     osd_set_text(0, g_save_error);
 }
+
+std::string system_reason() { return std::strerror(errno); }
 
 bool write_image(const DiskImage& d, std::FILE* file)
 {
@@ -288,7 +349,7 @@ bool disk_probe(const char* path, DiskImageInfo* info)
         info->completeness = 100.0f;
         return false;
     }
-    const bool recognised = probe_file(z, info);
+    const bool recognised = probe_file(z, path, info);
     zip_close(z);
     return recognised;
 }
@@ -305,8 +366,8 @@ bool disk_load(DiskImage& d, const char* path)
     if (!z)
         return fail_load(d, nullptr, "ERROR: Unable to open the image.");
     DiskImageInfo info;
-    if (!probe_file(z, &info))
-        return fail_load(d, z, unknown_format);
+    if (!probe_file(z, path, &info))
+        return fail_load(d, z, zip_fault_text(z) ? zip_fault_text(z) : unknown_format);
     if (info.file_size > disk_image_capacity)
         return fail_load(d, z, "ERROR: Image file larger than 1 MB.");
     std::snprintf(d.path, sizeof d.path, "%s", path);
@@ -315,7 +376,7 @@ bool disk_load(DiskImage& d, const char* path)
         return fail_load(d, z, "ERROR: Not enough memory for the image.");
     d.data_size = info.file_size;
     if (zip_read(d.data.get(), 1, d.data_size, z) != d.data_size)
-        return fail_load(d, z, "ERROR: Unable to read the image.");
+        return fail_load(d, z, zip_fault_text(z) ? zip_fault_text(z) : "ERROR: Unable to read the image.");
 
     d.format = info.format;
     d.sides = info.sides;
@@ -418,7 +479,7 @@ bool disk_read_sector(DiskImage& d, std::int32_t track, std::int32_t side, std::
 
 bool disk_write_sector(DiskImage& d, std::int32_t track, std::int32_t side, std::int32_t sector)
 {
-    if (!track_exists(d, track, side) || d.layout != disk_layout_flat || !g_ram_base)
+    if (!track_exists(d, track, side) || !d.write_back || d.layout != disk_layout_flat || !g_ram_base)
         return false;
     const std::int64_t offset = sector_offset(d, track, side, sector);
     if (offset < 0)
@@ -427,14 +488,13 @@ bool disk_write_sector(DiskImage& d, std::int32_t track, std::int32_t side, std:
     std::uint8_t* out = d.data.get() + offset;
     for (std::uint32_t i = 0; i < 512; ++i)
         out[i] = dma_byte(from + i);
-    if (d.write_back)
-        d.modified = true;
+    d.modified = true;
     return true;
 }
 
 void disk_write_track(DiskImage& d, std::int32_t track, std::int32_t side)
 {
-    if (!d.loaded || d.layout != disk_layout_flat || !g_ram_base)
+    if (!d.loaded || !d.write_back || d.layout != disk_layout_flat || !g_ram_base)
         return;
     if (track >= 0 && track <= 83 && side >= 0 && side <= 1) {
         const std::int32_t old_tracks = d.tracks, old_sides = d.sides, old_spt = d.sectors_per_track;
@@ -456,8 +516,7 @@ void disk_write_track(DiskImage& d, std::int32_t track, std::int32_t side)
             d.sides = old_sides;
         }
     }
-    if (d.write_back)
-        d.modified = true;
+    d.modified = true;
 }
 
 bool disk_save(DiskImage& d)
@@ -467,7 +526,7 @@ bool disk_save(DiskImage& d)
     if (!d.modified)
         return true;
     if (!d.data || (d.format != disk_format_st && d.format != disk_format_msa)) {
-        report_save_failure(d);
+        report_save_failure(d, "Its format cannot be written");
         return false;
     }
     // The image is written in full beside the original, which is replaced
@@ -478,29 +537,33 @@ bool disk_save(DiskImage& d)
     if (std::filesystem::exists(d.path, ec)) {
         std::FILE* original = std::fopen(d.path, "r+b");
         if (!original) {
-            report_save_failure(d);
+            report_save_failure(d, system_reason());
             return false;
         }
         std::fclose(original);
     }
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) {
-        report_save_failure(d);
+        report_save_failure(d, system_reason());
         return false;
     }
+    errno = 0;
     bool ok = write_image(d, file);
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
+    std::string reason = errno ? system_reason() : "The image could not be written whole";
     if (ok) {
         const auto perms = std::filesystem::status(d.path, ec).permissions();
         if (!ec)
             std::filesystem::permissions(temp, perms, ec);
         std::filesystem::rename(temp, d.path, ec);
         ok = !ec;
+        if (ec)
+            reason = ec.message();
     }
     if (!ok) {
         std::filesystem::remove(temp, ec);
-        report_save_failure(d);
+        report_save_failure(d, reason);
         return false;
     }
     return true;

@@ -62,9 +62,15 @@ public:
     std::int32_t sides = 0;
     std::int32_t tracks = 0;      // per side
     std::int32_t sectors_per_track = 0;
-    bool write_back = false;      // a change may be written back to the file
+    // A change may be written back to the file: a plain ST or MSA file that
+    // may be written. Every other disk is write-protected: the floppy
+    // controller refuses its writes and nothing changes in memory.
+    bool write_back = false;
     bool modified = false;        // changed since loaded (only while write_back)
     char path[disk_path_capacity] = {};
+    // The message of the last write-back that failed (naming the file and
+    // the reason), kept until the user has been told; none after that.
+    const char* write_back_failure = nullptr;
     TrackEntry track_table[disk_track_table_size] = {}; // by track x sides + side
     // The last sector read, in the word order of the emulated RAM: byte 2i
     // of the sector at 2i + 1 and byte 2i + 1 at 2i.
@@ -89,7 +95,8 @@ extern DiskImage g_drive_b;
 void disk_construct(DiskImage& drive);
 // Writes a changed image back and empties the drive; false when a changed
 // image could not be written back (its changes are lost, the file is as it
-// was, and the reason is in last_error and on status line 0).
+// was, and the message is in last_error, in write_back_failure and on
+// status line 0).
 bool disk_eject(DiskImage& drive);
 // Ejects (writing a changed image back), then loads the image at path;
 // false, with the drive empty, when it cannot be loaded. A path of fewer
@@ -106,10 +113,11 @@ bool disk_load(DiskImage& drive, const char* path);
 bool disk_read_sector(DiskImage& drive, std::int32_t track, std::int32_t side, std::int32_t sector);
 // Stores the 512 bytes of RAM at the floppy controller's DMA address into a
 // sector of the flat layout; false when the track, side or sector does not
-// exist.
+// exist or the disk cannot be written back (write-protected).
 bool disk_write_sector(DiskImage& drive, std::int32_t track, std::int32_t side, std::int32_t sector);
 // The effect of the WD1772's Write Track: the 6,250 bytes of RAM at the DMA
-// address are read as a formatted track and its sectors stored.
+// address are read as a formatted track and its sectors stored; nothing on
+// a disk that cannot be written back.
 void disk_write_track(DiskImage& drive, std::int32_t track, std::int32_t side);
 // Writes a changed ST or MSA image back over its file, through a
 // temporary file beside it, so that a failed write leaves the file as it

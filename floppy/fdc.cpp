@@ -144,9 +144,21 @@ void step(std::uint32_t command, std::int32_t t, std::int32_t direction)
     type_one_finish(t);
 }
 
+// The disk takes no writes: the write-protect tab, or an image that could
+// not keep them (DIM, FDI, an archive member, a read-only file).
 bool write_protected()
 {
-    return FloppyAProtected || (g_current_disk->loaded && g_current_disk->layout == disk_layout_records);
+    return FloppyAProtected || (g_current_disk->loaded && !g_current_disk->write_back);
+}
+
+// A write command starts busy with the interrupt line released, as every
+// command that ends with an interrupt does, so that the program waiting
+// for the line sees this command's end and its status, not the last one's.
+void write_start(std::int32_t t)
+{
+    release_line();
+    g_fdc.status = status_motor_on | status_busy;
+    g_fdc.completion_time = t + fast_disk_cycles;
 }
 
 // The sector is not on the disk: the controller searches for five turns.
@@ -311,13 +323,12 @@ void fdc_read_next_sector(std::int32_t t)
     schedule(g_fdc.sectors_left > 0 ? 3 : 1, t, true);
 }
 
-// The 512 bytes are taken from RAM at once; neither the motor nor the
-// interrupt line is touched.
+// The 512 bytes are taken from RAM at once; the motor is not started. A
+// protected disk ends the command with the write-protect status.
 void fdc_write_sector(std::uint32_t, std::int32_t t)
 {
-    g_fdc.status = status_done;
+    write_start(t);
     g_fdc.final_status = status_done;
-    g_fdc.completion_time = t + fast_disk_cycles;
     if (write_protected()) {
         delay(not_found_cycles);
         g_fdc.final_status = status_write_protect;
@@ -346,8 +357,8 @@ void fdc_read_track(std::uint32_t command, std::int32_t t)
 
 void fdc_write_track(std::uint32_t, std::int32_t t)
 {
-    g_fdc.status = g_fdc.final_status = status_type_one_done;
-    g_fdc.completion_time = t + fast_disk_cycles;
+    write_start(t);
+    g_fdc.final_status = status_type_one_done;
     schedule(1, t, false);
     if (write_protected()) {
         delay(not_found_cycles);

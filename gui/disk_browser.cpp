@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "app/shell.h"
 #include "floppy/disk.h"
 #include "floppy/zip.h"
 #include "gui/page_text.h"
@@ -140,7 +141,11 @@ DiskInsert diskpage_insert_picked()
 {
     if (!g_diskpage_selected_path[0])
         return DiskInsert::nothing;
-    if (!disk_insert(g_drive_a, g_diskpage_selected_path)) {
+    // The image that leaves the drive is written back first; when that
+    // fails the user is told before anything else is asked.
+    const bool inserted = disk_insert(g_drive_a, g_diskpage_selected_path);
+    shell_tell_write_back_failure();
+    if (!inserted) {
         disk_eject(g_drive_a);
         DriveA[0] = 0;
         return DiskInsert::failed;
@@ -153,6 +158,7 @@ void diskpage_eject()
 {
     DriveA[0] = 0;
     disk_eject(g_drive_a);
+    shell_tell_write_back_failure();
 }
 
 DriveView diskpage_drive_view()

@@ -59,9 +59,12 @@ DiskPick diskpage_pick(const char* item_text, DiskInfoTexts& texts);
 
 enum class DiskInsert { nothing, failed, inserted };
 // Inserts the picked image into drive A. Only an image that loaded
-// becomes "DriveA"; after a failure drive A is empty and "DriveA" too.
+// becomes "DriveA"; after a failure drive A is empty and "DriveA" too. An
+// image in the drive before whose changes could not be written back is
+// told of in a message box first.
 DiskInsert diskpage_insert_picked();
-// Drive A and "DriveA" emptied (a changed image written back first).
+// Drive A and "DriveA" emptied (a changed image written back first, a
+// failed write-back told in a message box).
 void diskpage_eject();
 
 // What the page shows of drive A.

@@ -209,10 +209,8 @@ RomAdded optpage_add_rom(const char* path)
 std::string optpage_set_active(std::int32_t id)
 {
     std::string failure;
-    if (romlist_kind(id) == rom_tos && !romlist_load_tos(romlist_path(id))) {
-        const char* reason = romlist_check_tos(romlist_path(id));
-        failure = std::string("ERROR: ") + romlist_path(id) + " " + (reason ? reason : "cannot be loaded") + ".";
-    }
+    if (romlist_kind(id) == rom_tos && !romlist_load_tos(romlist_path(id)))
+        failure = romlist_tos_error(romlist_path(id));
     machine_reset(true);
     romlist_toggle(id);
     return failure;

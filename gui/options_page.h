@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/romlist.h"
+
 // A message box the page shows: its text, caption and whether it carries
 // the warning icon.
 struct OptionMessage {
@@ -72,4 +74,4 @@ RomAdded optpage_add_rom(const char* path);
 // machine is reset cold and the entry toggled. A TOS ROM that did not
 // load gives the message that says why (empty when it loaded).
 std::string optpage_set_active(std::int32_t id);
-inline constexpr const char* optpage_load_error_caption = "TOS Error !";
+inline constexpr const char* optpage_load_error_caption = romlist_error_caption;

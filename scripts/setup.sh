@@ -13,7 +13,7 @@ packages=(
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 fonts-wine
   binutils-m68k-linux-gnu
   liblzo2-dev zlib1g-dev googletest libgtest-dev nlohmann-json3-dev
-  zip unzip dpkg-dev mtools
+  zip unzip dpkg-dev mtools python3
 )
 
 as_root() {

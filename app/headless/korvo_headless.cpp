@@ -8,7 +8,9 @@
 // before anything is written. Every output file is written under a
 // temporary name beside it and renamed to it once complete, so that an
 // output that cannot be made (a full disk, a read-only folder) leaves no
-// file behind; the message names the file and why. The sound output goes
+// file behind; the message names the file and why. A ROM that cannot start,
+// and a machine that crashes again and again with no frame free of crashes,
+// end it with their message and exit status 2. The sound output goes
 // to --wav-out's file as each frame makes it, and is not kept: the runner's
 // memory stays the same over any number of frames.
 #include <cctype>
@@ -861,5 +863,11 @@ int main(int argc, char** argv)
     ok = run_all(g_hooks.after_shutdown) && ok;
     // An output not finished because the run failed first leaves nothing.
     media_out_abandon(g_wav.out);
+    // The machine was stopped in a crash loop, as korvo.exe would open its
+    // pages with this message.
+    if (g_crash_loop) {
+        fail(shell_crash_loop_text());
+        ok = false;
+    }
     return ok ? 0 : 2;
 }

@@ -39,10 +39,13 @@ protected:
         shell_free_memory();
     }
 
-    // A TOS image of `size` bytes: BRA.S, reset SSP and PC, base at offset 8,
-    // then bytes that spell their own offset.
-    std::string image(const char* name, std::size_t size, std::uint32_t base, std::uint32_t pc = 0)
+    // A TOS image of `size` bytes: BRA.S, reset SSP and PC (by default the
+    // first byte after the header), base at offset 8, then bytes that spell
+    // their own offset.
+    std::string image(const char* name, std::size_t size, std::uint32_t base, std::uint32_t pc = ~0u)
     {
+        if (pc == ~0u)
+            pc = base + 12;
         std::vector<std::uint8_t> bytes(size);
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
@@ -118,6 +121,7 @@ TEST_F(Shell, AnImageThatCannotBePlacedChangesNothing)
         const char* behaviour;
         std::size_t size;
         std::uint32_t base;
+        std::uint32_t pc = ~0u;
     };
     const Case cases[] = {
         {"a file shorter than its header", 11, 0xE00000},
@@ -127,11 +131,14 @@ TEST_F(Shell, AnImageThatCannotBePlacedChangesNothing)
         {"an image over RAM", 0x20000, 0x3F0000},
         {"an image over the cartridge", 0x20000, 0xF90000},
         {"an image over the I/O area", 0x40000, 0xFC0000},
+        {"a reset PC below the image", 0x1000, 0xE00000, 0xDFFFFE},
+        {"a reset PC one past the image", 0x1000, 0xE00000, 0xE01000},
+        {"a reset PC past a 3 KB image cut from a longer one", 0xC00, 0xE00000, 0xE00C30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         g_rom_loaded = 1;
-        EXPECT_FALSE(romlist_load_tos(image("bad.img", c.size, c.base).c_str()));
+        EXPECT_FALSE(romlist_load_tos(image("bad.img", c.size, c.base, c.pc).c_str()));
         EXPECT_EQ(g_rom_loaded, 0);
         EXPECT_TRUE(std::equal(rom_before.begin(), rom_before.end(), g_memory_block->rom));
         for (std::size_t i = 0; i < bounds_before.size(); ++i) {
@@ -140,7 +147,28 @@ TEST_F(Shell, AnImageThatCannotBePlacedChangesNothing)
         }
     }
     EXPECT_FALSE(romlist_load_tos((folder / "missing.img").string().c_str())) << "a missing file";
+    EXPECT_FALSE(romlist_load_tos(folder.string().c_str())) << "a folder";
     EXPECT_EQ(rom_bounds()[0].low, 0xFC0000u);
+}
+
+TEST_F(Shell, ARefusedImageSaysWhy)
+{
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {image("short.img", 11, 0xE00000), "is not a TOS image (shorter than its header)"},
+        {image("pc.img", 0x1000, 0xE00000, 0xFC0030), "is not a TOS image (its reset PC lies outside the image)"},
+        {folder.string(), "is a folder, not a TOS image file"},
+        {(folder / "missing.img").string(), "cannot be read"},
+        {image("good.img", 0x1000, 0xE00000, 0xE00FFE), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const char* reason = romlist_check_tos(c.path.c_str());
+        EXPECT_EQ(reason ? reason : "", c.error);
+        EXPECT_EQ(romlist_tos_error(c.path.c_str()), c.error.empty() ? "" : "ERROR: " + c.path + " " + c.error + ".");
+    }
 }
 
 TEST_F(Shell, AnImagePathTooLongToKeepIsRefusedNotCut)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include <cstdio>
 #include <stdexcept>
@@ -240,27 +241,118 @@ ZipMember stored_member(const std::string& name, const Bytes& data)
     return m;
 }
 
-Bytes zip_archive(const std::vector<ZipMember>& members)
+namespace {
+
+void put64(Bytes& b, std::uint64_t v)
+{
+    put32(b, static_cast<std::uint32_t>(v));
+    put32(b, static_cast<std::uint32_t>(v >> 32));
+}
+
+// The fields that the local header and the directory entry share, from
+// the version needed on.
+void member_fields(Bytes& out, const ZipMember& m, std::uint32_t crc, std::uint32_t packed, std::uint32_t unpacked,
+                   const Bytes& extra)
+{
+    put16(out, m.zip64 ? 45 : m.method == 8 ? 20 : 10);
+    put16(out, m.flags | (m.descriptor ? 8 : 0));
+    put16(out, m.method);
+    put16(out, 0x6000); // 12:00
+    put16(out, 0x5A21); // 1 January 2025
+    put32(out, crc);
+    put32(out, packed);
+    put32(out, unpacked);
+    put16(out, static_cast<unsigned>(m.name.size()));
+    put16(out, static_cast<unsigned>(extra.size()));
+}
+
+// The zip64 extra field with the values given, in its order.
+Bytes zip64_extra(std::initializer_list<std::uint64_t> values)
+{
+    Bytes b;
+    put16(b, 1);
+    put16(b, static_cast<unsigned>(values.size() * 8));
+    for (const std::uint64_t v : values)
+        put64(b, v);
+    return b;
+}
+
+Bytes joined(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+Bytes zip_archive(const std::vector<ZipMember>& members, ZipDirectory directory)
 {
     Bytes out;
+    Bytes entries;
     for (const ZipMember& m : members) {
+        const std::uint32_t local_at = static_cast<std::uint32_t>(out.size());
+        const std::uint32_t marker = 0xFFFFFFFF;
+        // Sizes in a descriptor are zero in the local header, zip64 sizes
+        // are in its extra field.
+        const Bytes local_extra = m.zip64 ? joined(zip64_extra({m.unpacked_size, m.packed_size}), m.extra) : m.extra;
         put32(out, 0x04034B50);
-        put16(out, m.method == 8 ? 20 : 10);
-        put16(out, m.flags);
-        put16(out, m.method);
-        put16(out, 0x6000); // 12:00
-        put16(out, 0x5A21); // 1 January 2025
-        put32(out, m.crc);
-        put32(out, m.packed_size);
-        put32(out, m.unpacked_size);
-        put16(out, static_cast<unsigned>(m.name.size()));
-        put16(out, static_cast<unsigned>(m.extra.size()));
+        member_fields(out, m, m.descriptor ? 0 : m.crc, m.zip64 ? marker : m.descriptor ? 0 : m.packed_size,
+                      m.zip64 ? marker : m.descriptor ? 0 : m.unpacked_size, local_extra);
         out.insert(out.end(), m.name.begin(), m.name.end());
-        out.insert(out.end(), m.extra.begin(), m.extra.end());
+        out.insert(out.end(), local_extra.begin(), local_extra.end());
         out.insert(out.end(), m.packed.begin(), m.packed.end());
+        if (m.descriptor) {
+            put32(out, 0x08074B50);
+            put32(out, m.crc);
+            put32(out, m.packed_size);
+            put32(out, m.unpacked_size);
+        }
+        const Bytes entry_extra =
+            m.zip64 ? joined(zip64_extra({m.unpacked_size, m.packed_size, local_at}), m.extra) : m.extra;
+        put32(entries, 0x02014B50);
+        put16(entries, 0x031E); // made on Unix
+        member_fields(entries, m, m.crc, m.zip64 ? marker : m.packed_size, m.zip64 ? marker : m.unpacked_size,
+                      entry_extra);
+        put16(entries, 0); // comment
+        put16(entries, 0); // disk
+        put16(entries, 0); // internal attributes
+        put32(entries, 0); // external attributes
+        put32(entries, m.zip64 ? marker : local_at);
+        entries.insert(entries.end(), m.name.begin(), m.name.end());
+        entries.insert(entries.end(), entry_extra.begin(), entry_extra.end());
     }
+    const std::uint32_t directory_at = static_cast<std::uint32_t>(out.size());
+    const bool listed = directory != ZipDirectory::none;
+    if (listed)
+        out.insert(out.end(), entries.begin(), entries.end());
+    const std::uint32_t count = listed ? static_cast<std::uint32_t>(members.size()) : 0;
+    const std::uint32_t size = listed ? static_cast<std::uint32_t>(entries.size()) : 0;
+    if (directory == ZipDirectory::zip64) {
+        const std::uint32_t record_at = static_cast<std::uint32_t>(out.size());
+        put32(out, 0x06064B50);
+        put64(out, 44);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(out, count);
+        put64(out, count);
+        put64(out, size);
+        put64(out, listed ? directory_at : 0);
+        put32(out, 0x07064B50);
+        put32(out, 0);
+        put64(out, record_at);
+        put32(out, 1);
+    }
+    const bool in_zip64 = directory == ZipDirectory::zip64;
     put32(out, 0x06054B50);
-    out.resize(out.size() + 18, 0);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, in_zip64 ? 0xFFFF : count);
+    put16(out, in_zip64 ? 0xFFFF : count);
+    put32(out, in_zip64 ? 0xFFFFFFFF : size);
+    put32(out, in_zip64 ? 0xFFFFFFFF : listed ? directory_at : 0);
+    put16(out, 0); // comment
     return out;
 }
 

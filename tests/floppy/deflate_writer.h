@@ -62,7 +62,8 @@ Bytes deflate_fixed(const Bytes& data, std::size_t block_size = 65536);
 // data blocks are all non-final and an empty final block follows.
 Bytes deflate_stored(const Bytes& data, std::size_t block_size, bool empty_final_block);
 
-// One member of an archive, written as its local header and its data.
+// One member of an archive, written as its local header and its data, and
+// listed in the central directory with the same fields.
 struct ZipMember {
     std::string name;
     std::uint16_t method = 8;
@@ -72,11 +73,22 @@ struct ZipMember {
     std::uint32_t unpacked_size = 0;
     Bytes extra;
     Bytes packed;
+    // As a writer to a pipe writes it: zeros in the local header, the CRC
+    // and sizes in a data descriptor after the data (and in the directory).
+    bool descriptor = false;
+    // The sizes (and the directory's offset of the local header) in zip64
+    // extra fields, $FFFFFFFF in their places.
+    bool zip64 = false;
 };
 ZipMember deflated_member(const std::string& name, const Bytes& data, const Bytes& packed);
 ZipMember stored_member(const std::string& name, const Bytes& data);
-// The members, then an empty central directory's end record.
-Bytes zip_archive(const std::vector<ZipMember>& members);
+// How the archive ends: a central directory that lists the members and
+// its end record; the same with the zip64 end record and locator in front;
+// or only an end record that lists nothing, as a reader walking the local
+// headers sees no difference.
+enum class ZipDirectory { listed, zip64, none };
+// The members, then the central directory.
+Bytes zip_archive(const std::vector<ZipMember>& members, ZipDirectory directory = ZipDirectory::listed);
 
 // Runs a stream through the inflater in pieces of the sizes that next_piece
 // picks (never 0). feed_error: a feed reported the error flag, which ends

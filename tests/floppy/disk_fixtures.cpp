@@ -1,5 +1,6 @@
 #include "tests/floppy/disk_fixtures.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/settings.h"
@@ -7,6 +8,7 @@
 #include "cpu/memory.h"
 #include "floppy/disk.h"
 #include "floppy/fdc.h"
+#include "tests/floppy/deflate_writer.h"
 
 namespace fixture {
 
@@ -50,6 +52,47 @@ Bytes sector_bytes(int t, int h, int s, int size)
     for (int i = 0; i < size; ++i)
         b[static_cast<std::size_t>(i)] = sector_byte(t, h, s, i);
     return b;
+}
+
+namespace {
+
+constexpr std::size_t k_tag_at = 504;
+
+Bytes tag_of(int t, int h, int s)
+{
+    return {'T', 'G', static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(s),
+            static_cast<std::uint8_t>(~t), static_cast<std::uint8_t>(~h), static_cast<std::uint8_t>(~s)};
+}
+
+} // namespace
+
+Bytes tagged_without_bpb(Bytes image, const Geometry& g)
+{
+    if (image.size() < g.size())
+        return {};
+    std::fill(image.begin() + 11, image.begin() + 30, 0);
+    for (int t = 0; t < g.tracks; ++t)
+        for (int h = 0; h < g.sides; ++h)
+            for (int s = 1; s <= g.sectors; ++s) {
+                const Bytes tag = tag_of(t, h, s);
+                const std::size_t at = ((static_cast<std::size_t>(t) * g.sides + h) * g.sectors + s - 1) * 512;
+                std::copy(tag.begin(), tag.end(), image.begin() + static_cast<std::ptrdiff_t>(at + k_tag_at));
+            }
+    return image;
+}
+
+bool has_tag(const std::uint8_t* sector, int t, int h, int s)
+{
+    const Bytes tag = tag_of(t, h, s);
+    return std::equal(tag.begin(), tag.end(), sector + k_tag_at);
+}
+
+Bytes mtools_disk_without_bpb(const std::string& folder, const Geometry& g)
+{
+    const std::string path = folder + "/mtools_" + std::to_string(g.size() / 1024) + "k.st";
+    if (!std::filesystem::exists(path))
+        return {};
+    return tagged_without_bpb(read_file(path), g);
 }
 
 Bytes st_image(const Geometry& g, bool boot_sector)
@@ -177,6 +220,22 @@ FdiTrack fdi_plain_track(int t, int h, int sectors)
     return track;
 }
 
+namespace {
+
+// A folder whose files the tests made read-only (or shut) is opened up
+// again, so that it can be removed, also on Windows.
+void remove_folder(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (fs::recursive_directory_iterator i(path, ignored), end; i != end; i.increment(ignored))
+        fs::permissions(i->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
+}
+
+} // namespace
+
 TempFolder::TempFolder(const std::string& name)
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -185,16 +244,11 @@ TempFolder::TempFolder(const std::string& name)
         if (c == '/')
             c = '_';
     path_ = std::filesystem::temp_directory_path() / unique;
-    std::filesystem::remove_all(path_);
+    remove_folder(path_);
     std::filesystem::create_directories(path_);
 }
 
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
+TempFolder::~TempFolder() { remove_folder(path_); }
 
 void DriveTest::SetUp()
 {

@@ -33,6 +33,18 @@ Bytes sector_bytes(int t, int h, int s, int size = 512);
 // tracks would be taken for 10 sectors of 72 tracks by its size.
 Bytes st_image(const Geometry& g, bool boot_sector = true);
 
+// A floppy as a game's own boot loader leaves it: the image with the BPB of
+// its boot sector (bytes 11 to 29) zeroed and every sector of the geometry
+// tagged with its track, side and sector (8 bytes from offset 504), so
+// that a sector read from the wrong place shows.
+Bytes tagged_without_bpb(Bytes image, const Geometry& g);
+// The tag of that sector is in the 512 bytes given (in the disk's order).
+bool has_tag(const std::uint8_t* sector, int t, int h, int s);
+// The blank floppies that mtools formats at build time, in the ST's 360 KB
+// (80 tracks, one side) and 720 KB formats, as tagged_without_bpb makes
+// them; empty when mtools was not there.
+Bytes mtools_disk_without_bpb(const std::string& folder, const Geometry& g);
+
 // MSA: raw tracks, or tracks packed with short runs (three or more equal
 // bytes become $E5 value count; a lone $E5 is $E5 $E5 0 1).
 Bytes msa_file(const Bytes& flat, const Geometry& g, bool packed);

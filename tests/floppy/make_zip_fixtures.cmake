@@ -1,5 +1,6 @@
-# Makes small archives with Info-ZIP's zip for the zip reader's tests.
-# cmake -DZIP=<zip program> -DOUT=<folder> -P make_zip_fixtures.cmake
+# Makes small archives with Info-ZIP's zip and Python's zipfile for the zip
+# reader's tests.
+# cmake -DZIP=<zip program> -DPYTHON=<python3> -DOUT=<folder> -P make_zip_fixtures.cmake
 # The contents follow formulas that the tests repeat.
 set(in ${OUT}/in)
 file(REMOVE_RECURSE ${in})
@@ -18,7 +19,7 @@ file(WRITE ${in}/text.txt "${text}")
 file(WRITE ${in}/numbers.txt "${numbers}")
 file(WRITE ${in}/dir/sub/inner.txt "${numbers}")
 
-foreach(archive plain stored descriptor encrypted folders stdin stdin_plain)
+foreach(archive plain stored descriptor encrypted folders stdin stdin_plain zip64 python_pipe)
   file(REMOVE ${OUT}/${archive}.zip)
 endforeach()
 
@@ -40,3 +41,10 @@ run(COMMAND ${ZIP} -q -r ${OUT}/folders.zip dir)
 # gives it zip64 sizes unless told not to (-fz-).
 run(COMMAND cat text.txt COMMAND ${ZIP} -q ${OUT}/stdin.zip -)
 run(COMMAND cat text.txt COMMAND ${ZIP} -q -fz- ${OUT}/stdin_plain.zip -)
+# Forced zip64: the sizes in the local headers are $FFFFFFFF, the real ones
+# in zip64 extra fields.
+run(COMMAND ${ZIP} -q -fz ${OUT}/zip64.zip text.txt numbers.txt)
+# Python's zipfile writing into a pipe: data descriptors, one member
+# deflated and one stored.
+run(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/zip_to_pipe.py text.txt stored:numbers.txt COMMAND cat
+    OUTPUT_FILE ${OUT}/python_pipe.zip)

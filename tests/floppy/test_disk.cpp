@@ -53,6 +53,13 @@ Bytes with_size(Bytes b, std::size_t size)
     return b;
 }
 
+// As the user makes a file read-only (the read-only attribute on Windows).
+void make_read_only(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 class Disk : public DriveTest {
 protected:
     std::string file(const std::string& name, const Bytes& bytes)
@@ -97,22 +104,33 @@ TEST_F(Disk, TheProbeTellsFormatGeometryCompletenessAndWriteBack)
         Bytes bytes;
         std::optional<Expected> expected; // none: not recognised
         bool in_zip = false;
+        bool read_only = false;
     };
     const Bytes plain = st_image(k_double_sided, false);
     const Bytes msa = msa_file(plain, k_double_sided, false);
     const Case cases[] = {
-        {"737,280 bytes without a boot sector: 2 sides, 10 sectors, 72 tracks", with_size(plain, 737280),
-         Expected{disk_format_st, 2, 72, 10, 100, true}},
-        {"368,640 bytes: 1 side, 10 sectors, 72 tracks", with_size(plain, 368640),
-         Expected{disk_format_st, 1, 72, 10, 100, true}},
-        {"901,120 bytes: 2 sides, 11 sectors, 80 tracks", with_size(plain, 901120),
+        {"368,640 bytes without a boot sector: the ST's 360 KB, 80 tracks of 9 sectors on 1 side",
+         with_size(plain, 368640), Expected{disk_format_st, 1, 80, 9, 100, true}},
+        {"737,280 bytes: the 720 KB format, 80 tracks of 9 sectors on 2 sides", with_size(plain, 737280),
+         Expected{disk_format_st, 2, 80, 9, 100, true}},
+        {"819,200 bytes: 80 tracks of 10 sectors on 2 sides", with_size(plain, 819200),
+         Expected{disk_format_st, 2, 80, 10, 100, true}},
+        {"901,120 bytes: 80 tracks of 11 sectors on 2 sides", with_size(plain, 901120),
          Expected{disk_format_st, 2, 80, 11, 100, true}},
-        {"737,792 bytes (1,441 sectors): 2 sides, 10 sectors, 72 tracks, complete", with_size(plain, 737792),
-         Expected{disk_format_st, 2, 72, 10, 100, true}},
+        {"946,176 bytes: 84 tracks of 11 sectors on 2 sides", with_size(plain, 946176),
+         Expected{disk_format_st, 2, 84, 11, 100, true}},
+        {"419,840 bytes: 82 tracks of 10 sectors on 1 side", with_size(plain, 419840),
+         Expected{disk_format_st, 1, 82, 10, 100, true}},
+        {"737,792 bytes (1,441 sectors), no standard format: 2 sides, 10 sectors, 72 tracks, complete",
+         with_size(plain, 737792), Expected{disk_format_st, 2, 72, 10, 100, true}},
+        {"a valid boot sector wins over the size: 10 sectors, 2 sides, 1,440 sectors in 737,280 bytes",
+         st_image({72, 2, 10}), Expected{disk_format_st, 2, 72, 10, 100, true}},
         {"a boot sector of 9 sectors, 2 sides and 1,440 sectors: 80 tracks", st_image(k_double_sided),
          Expected{disk_format_st, 2, 80, 9, 100, true}},
         {"an ST image inside an archive is never written back", st_image(k_double_sided),
          Expected{disk_format_st, 2, 80, 9, 100, false}, true},
+        {"a read-only ST file is never written back", st_image(k_double_sided),
+         Expected{disk_format_st, 2, 80, 9, 100, false}, false, true},
         {"a file shorter than 512 bytes is no image, whatever it holds", with_size(msa, 511), std::nullopt},
         {"a size that no sector count divides is no image", with_size(plain, 8 * 512), std::nullopt},
         {"an MSA file of 368,640 bytes for 80 tracks of 9 sectors on 2 sides is half complete",
@@ -125,7 +143,9 @@ TEST_F(Disk, TheProbeTellsFormatGeometryCompletenessAndWriteBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         const std::string path = c.in_zip ? file("disks.zip", zip_of("IMAGE.ST", c.bytes, true)) + "/IMAGE.ST"
-                                          : file("image", c.bytes);
+                                          : file(c.read_only ? "read_only.st" : "image", c.bytes);
+        if (c.read_only)
+            make_read_only(path);
         DiskImageInfo info{};
         EXPECT_EQ(disk_probe(path.c_str(), &info), c.expected.has_value());
         EXPECT_EQ(info.file_size, c.bytes.size());
@@ -265,8 +285,13 @@ TEST_F(Disk, MalformedImagesFailWithTheirReasonAndLeaveTheDriveEmpty)
     for (int i = 0; i < 20000; ++i)
         many_ids.insert(many_ids.end(), {0x15, 1});
     many_ids.push_back(0xFF);
-    Bytes bad_crc = zip_of("A.ST", image, true);
-    bad_crc[14] ^= 0x01; // the stored CRC-32
+    ZipMember wrong_crc = deflated_member("A.ST", image, deflate_fixed(image));
+    wrong_crc.crc ^= 0x01;
+    const Bytes bad_crc = zip_archive({wrong_crc});
+    ZipMember corrupt = deflated_member("A.ST", image, deflate_fixed(image));
+    corrupt.packed[0] |= 0x06; // a block of type 3
+    ZipMember encrypted = deflated_member("A.ST", image, deflate_fixed(image));
+    encrypted.flags = 1;
     Bytes noise(5000);
     for (std::size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
@@ -310,6 +335,10 @@ TEST_F(Disk, MalformedImagesFailWithTheirReasonAndLeaveTheDriveEmpty)
         {"FDI data without the ID of its size", mfm(with_size({0x00, 0x13, 0, 0, 1, 3, 0x1A, 0}, 200)), "FDI Track data decoding error"},
         {"FDI records that outgrow twice the file", mfm(many_ids), "more records than expected"},
         {"an archive member whose data does not match its CRC", bad_crc, "CRC", "A.ST"},
+        {"an archive member whose deflate stream is corrupt", zip_archive({corrupt}),
+         "ERROR: The image in the archive is damaged (its packed data cannot be unpacked).", "A.ST"},
+        {"an encrypted archive member", zip_archive({encrypted}), "ERROR: The image in the archive is encrypted.",
+         "A.ST"},
         {"an archive without the member named", zip_of("A.ST", image, true), "Unable to open", "B.ST"},
     };
     for (const Case& c : cases) {
@@ -419,47 +448,6 @@ TEST_F(Disk, TheMsaWriterPacksRunsAndWritesTracksRawThatPackingWouldNotShorten)
     EXPECT_EQ(read_file(path), expected);
 }
 
-TEST_F(Disk, ImagesThatCannotBeWrittenBackKeepTheirChangesInMemoryOnly)
-{
-    const Bytes image = st_image(k_double_sided);
-    const Bytes archive = zip_of("A.ST", image, true);
-    const std::string zip_path = file("d.zip", archive);
-    const Bytes dim = dim_file(image, k_double_sided);
-    const std::string dim_path = file("a.dim", dim);
-    const Bytes data = sector_bytes(1, 2, 3);
-    poke(0x40000, data);
-    struct Case {
-        const char* behaviour;
-        std::string path;
-        std::string file;
-        Bytes bytes;
-    };
-    const Case cases[] = {
-        {"an ST image in an archive", zip_path + "/A.ST", zip_path, archive},
-        {"a DIM image", dim_path, dim_path, dim},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
-        ASSERT_TRUE(disk_insert(g_drive_a, c.path.c_str()));
-        g_fdc.dma_address = 0x40000;
-        ASSERT_TRUE(disk_write_sector(g_drive_a, 2, 0, 4));
-        ASSERT_TRUE(disk_read_sector(g_drive_a, 2, 0, 4));
-        EXPECT_EQ(sector_buffer(512), in_ram_order(data));
-        EXPECT_FALSE(g_drive_a.modified);
-        EXPECT_TRUE(disk_eject(g_drive_a));
-        EXPECT_EQ(read_file(c.file), c.bytes);
-    }
-}
-
-TEST_F(Disk, SectorsCannotBeWrittenToAnFdiImage)
-{
-    ASSERT_TRUE(disk_insert(g_drive_a, file("a.fdi", fdi_file(1, 1, {fdi_plain_track(0, 0, 9)})).c_str()));
-    poke(0x1000, Bytes(512, 0x77));
-    g_fdc.dma_address = 0x1000;
-    EXPECT_FALSE(disk_write_sector(g_drive_a, 0, 0, 1));
-    expect_sectors({1, 1, 9}, st_image({1, 1, 9}, false));
-}
-
 // A formatted track as the 68000 lays it out for Write Track: gap, sync
 // and ID field ($F5 $F5 $F5 $FE track side sector size), gap, sync and
 // data mark, 512 bytes, the CRC bytes, for each sector given.
@@ -478,6 +466,74 @@ Bytes formatted_track(int track, int side, const std::vector<int>& sectors, std:
     }
     t.resize(disk_written_track_size, 0x4E);
     return t;
+}
+
+TEST_F(Disk, ImagesThatCannotBeWrittenBackTakeNoWritesAndStayAsTheyWere)
+{
+    const Bytes image = st_image(k_double_sided);
+    const Bytes archive = zip_of("A.ST", image, true);
+    const std::string zip_path = file("d.zip", archive);
+    const Bytes dim = dim_file(image, k_double_sided);
+    const std::string dim_path = file("a.dim", dim);
+    const std::string read_only = file("read_only.st", image);
+    make_read_only(read_only);
+    const Bytes fdi = fdi_file(2, 2, {fdi_plain_track(0, 0, 9), fdi_plain_track(0, 1, 9), fdi_plain_track(1, 0, 9),
+                                      fdi_plain_track(1, 1, 9)});
+    const std::string fdi_path = file("a.fdi", fdi);
+    poke(0x40000, sector_bytes(1, 2, 3));
+    poke(0x50000, formatted_track(1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0x40));
+    struct Case {
+        const char* behaviour;
+        std::string path;
+        std::string file;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"an ST image in an archive", zip_path + "/A.ST", zip_path, archive},
+        {"a DIM image", dim_path, dim_path, dim},
+        {"an FDI image", fdi_path, fdi_path, fdi},
+        {"an ST file made read-only", read_only, read_only, image},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        ASSERT_TRUE(disk_insert(g_drive_a, c.path.c_str()));
+        EXPECT_FALSE(g_drive_a.write_back);
+        g_fdc.dma_address = 0x40000;
+        EXPECT_FALSE(disk_write_sector(g_drive_a, 1, 0, 4));
+        g_fdc.dma_address = 0x50000;
+        disk_write_track(g_drive_a, 1, 0);
+        EXPECT_FALSE(g_drive_a.modified);
+        for (int s = 1; s <= 9; ++s) {
+            ASSERT_TRUE(disk_read_sector(g_drive_a, 1, 0, s)) << s;
+            EXPECT_EQ(sector_buffer(512), in_ram_order(sector_bytes(1, 0, s))) << "sector " << s << " as it was";
+        }
+        EXPECT_TRUE(disk_eject(g_drive_a));
+        EXPECT_EQ(read_file(c.file), c.bytes);
+    }
+}
+
+TEST_F(Disk, FloppiesWithoutABootSectorReadEverySectorFromItsOwnPlace)
+{
+    for (const Geometry& g : {Geometry{80, 1, 9}, Geometry{80, 2, 9}}) {
+        SCOPED_TRACE(std::to_string(g.size() / 1024) + " KB formatted by mtools");
+        const Bytes image = mtools_disk_without_bpb(KORVO_MTOOLS_DISK_DIR, g);
+        if (image.empty())
+            GTEST_SKIP() << "mtools is not installed (scripts/setup.sh installs it)";
+        ASSERT_TRUE(disk_insert(g_drive_a, file("bare.st", image).c_str()));
+        EXPECT_EQ(g_drive_a.tracks, 80);
+        EXPECT_EQ(g_drive_a.sides, g.sides);
+        EXPECT_EQ(g_drive_a.sectors_per_track, 9);
+        for (int t = 0; t < g.tracks; ++t)
+            for (int h = 0; h < g.sides; ++h)
+                for (int s = 1; s <= g.sectors; ++s) {
+                    ASSERT_TRUE(disk_read_sector(g_drive_a, t, h, s)) << t << "/" << h << "/" << s;
+                    const Bytes sector = in_ram_order(sector_buffer(512));
+                    ASSERT_TRUE(has_tag(sector.data(), t, h, s)) << t << "/" << h << "/" << s;
+                }
+        EXPECT_FALSE(disk_read_sector(g_drive_a, 80, 0, 1));
+        EXPECT_FALSE(disk_read_sector(g_drive_a, 0, 0, 10));
+        eject_unchanged();
+    }
 }
 
 TEST_F(Disk, WriteTrackStoresTheSectorsItFindsAndTakesTheirCountAsSectorsPerTrack)

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +174,19 @@ public:
 
     bool line_asserted() const { return (g_mfp_regs[mfp_gpip] & 0x20) == 0; }
 
+    // Another disk in drive A in place of the fixture's; a read-only file
+    // is made so after it was written.
+    void insert(const std::string& name, const Bytes& bytes, const std::string& member = "", bool read_only = false)
+    {
+        const std::string file = folder.file(name);
+        write_file(file, bytes);
+        if (read_only)
+            std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+        const std::string disk = member.empty() ? file : file + "/" + member;
+        ASSERT_TRUE(disk_insert(g_drive_a, disk.c_str())) << disk;
+    }
+
 protected:
     TempFolder folder{"fdc"};
     const std::string path = folder.file("a.st");
@@ -332,9 +346,25 @@ std::function<void(Controller&)> with_formatted_track(Setup s)
 
 constexpr std::uint32_t with_mode(std::uint32_t mode, std::uint32_t command) { return mode << 16 | command; }
 
-// The interrupt line: released at once by the type I commands and the
-// reads, left as it was by the others.
+// The interrupt line: released at once by the type I commands, the reads
+// and the writes, left as it was by the others.
 constexpr bool released = true, untouched = false;
+
+// A disk that takes no writes in drive A, then the setup.
+std::function<void(Controller&)> on_disk(std::function<void(Controller&)> insert, std::function<void(Controller&)> s)
+{
+    return [=](Controller& c) {
+        insert(c);
+        s(c);
+    };
+}
+
+void insert_dim(Controller& c) { c.insert("a.dim", dim_file(k_flat, k_geometry)); }
+void insert_zip_member(Controller& c)
+{
+    c.insert("d.zip", zip_archive({deflated_member("A.ST", k_flat, deflate_fixed(k_flat))}), "A.ST");
+}
+void insert_read_only(Controller& c) { c.insert("read_only.st", k_flat, "", true); }
 
 const Bytes k_first_sector = image_sector(k_flat, 0, 0, 1);
 
@@ -392,25 +422,39 @@ const CommandCase k_command_cases[] = {
     {"A read with the DMA set towards the disk moves nothing", Setup{}, with_mode(0x180, 0x88), 0x81, released,
      k_sector, k_sector + 8000, 0x80, 0, 1, 0x10000, ram_is(0x10000, Bytes(512, 0))},
     // Type II writes.
-    {"Write Sector stores 512 bytes of RAM without touching the interrupt line",
-     with_written_data(Setup{.track = 2, .sector = 3, .dma = 0x20000}), 0xA0, 0x80, untouched, 1024 + k_sector,
+    {"Write Sector stores 512 bytes of RAM and ends with an interrupt",
+     with_written_data(Setup{.track = 2, .sector = 3, .dma = 0x20000}), 0xA0, 0x81, released, 1024 + k_sector,
      1024 + k_sector + 8000, 0x80, 2, 3, 0x20200, disk_sector_is(2, 3, k_written)},
     {"Write Sector to a sector that does not exist: record not found",
-     with_written_data(Setup{.track = 2, .sector = 12, .dma = 0x20000}), 0xA0, 0x80, untouched, 1024 + k_not_found,
+     with_written_data(Setup{.track = 2, .sector = 12, .dma = 0x20000}), 0xA0, 0x81, released, 1024 + k_not_found,
      1024 + k_not_found, 0x90, 2, 12, 0x20000},
     {"Write Sector to a protected disk: write protect, nothing stored",
-     with_written_data(Setup{.track = 2, .sector = 3, .dma = 0x20000, .protect = 1}), 0xA0, 0x80, untouched,
+     with_written_data(Setup{.track = 2, .sector = 3, .dma = 0x20000, .protect = 1}), 0xA0, 0x81, released,
      1024 + k_not_found, 1024 + k_not_found, 0xC0, 2, 3, 0x20000, disk_sector_is(2, 3, image_sector(k_flat, 2, 0, 3))},
+    {"Write Sector to a DIM image: write protect, nothing stored",
+     on_disk(insert_dim, with_written_data(Setup{.track = 2, .sector = 3, .dma = 0x20000})), 0xA0, 0x81, released,
+     1024 + k_not_found, 1024 + k_not_found, 0xC0, 2, 3, 0x20000, disk_sector_is(2, 3, image_sector(k_flat, 2, 0, 3))},
+    {"Write Sector to a member of a zip archive: write protect, nothing stored",
+     on_disk(insert_zip_member, with_written_data(Setup{.track = 2, .sector = 3, .dma = 0x20000})), 0xA0, 0x81,
+     released, 1024 + k_not_found, 1024 + k_not_found, 0xC0, 2, 3, 0x20000,
+     disk_sector_is(2, 3, image_sector(k_flat, 2, 0, 3))},
+    {"Write Sector to a read-only image file: write protect, nothing stored",
+     on_disk(insert_read_only, with_written_data(Setup{.track = 2, .sector = 3, .dma = 0x20000})), 0xA0, 0x81,
+     released, 1024 + k_not_found, 1024 + k_not_found, 0xC0, 2, 3, 0x20000,
+     disk_sector_is(2, 3, image_sector(k_flat, 2, 0, 3))},
     // Type III.
     {"Read Address ends at once and transfers nothing", Setup{}, 0xC0, 0xA0, untouched, 1024, 1024, 0xA0, 0, 1,
      0x10000, ram_is(0x10000, Bytes(6, 0))},
     {"Read Track ends at once, transfers nothing and says so on status line 0", Setup{}, 0xE0, 0xA0, untouched, 1024,
      1024, 0xA0, 0, 1, 0x10000, status_line_is("FDC READ TRACK !", ram_is(0x10000, Bytes(512, 0)))},
     {"Write Track formats the track from RAM and takes its time even with FastDisk",
-     with_formatted_track(Setup{.track = 4, .dma = 0x30000, .fast_disk = 1}), 0xF0, 0xA0, untouched, 1441024,
+     with_formatted_track(Setup{.track = 4, .dma = 0x30000, .fast_disk = 1}), 0xF0, 0x81, released, 1441024,
      1441024, 0xA0, 4, 1, 0x30000, status_line_is("FDC WRITE TRACK", disk_sector_is(4, 9, Bytes(512, 0x69)))},
     {"Write Track on a protected disk: write protect",
-     with_formatted_track(Setup{.track = 4, .dma = 0x30000, .protect = 1}), 0xF0, 0xA0, untouched,
+     with_formatted_track(Setup{.track = 4, .dma = 0x30000, .protect = 1}), 0xF0, 0x81, released,
+     1024 + k_not_found, 1024 + k_not_found, 0xC0, 4, 1, 0x30000, disk_sector_is(4, 9, image_sector(k_flat, 4, 0, 9))},
+    {"Write Track on a read-only image file: write protect",
+     on_disk(insert_read_only, with_formatted_track(Setup{.track = 4, .dma = 0x30000})), 0xF0, 0x81, released,
      1024 + k_not_found, 1024 + k_not_found, 0xC0, 4, 1, 0x30000, disk_sector_is(4, 9, image_sector(k_flat, 4, 0, 9))},
     // Type IV.
     {"Force Interrupt at once ($D8) ends through the scheduler in the same cycle", Setup{}, 0xD8, 0x00, untouched,
@@ -513,6 +557,38 @@ TEST_F(Controller, AWordToTheControllerOutsideTheFloppyModeClearsRamByTheSectorC
         }
         EXPECT_EQ(dma_address(), c.dma) << "the address does not move";
         EXPECT_EQ(g_fdc.pending_action, 0) << "no register is written";
+    }
+}
+
+TEST_F(Controller, FloppiesWithoutABootSectorGiveEverySectorFromItsOwnPlace)
+{
+    FastDisk = 1;
+    for (const Geometry& g : {Geometry{80, 1, 9}, Geometry{80, 2, 9}}) {
+        SCOPED_TRACE(std::to_string(g.size() / 1024) + " KB formatted by mtools");
+        const Bytes image = mtools_disk_without_bpb(KORVO_MTOOLS_DISK_DIR, g);
+        if (image.empty())
+            GTEST_SKIP() << "mtools is not installed (scripts/setup.sh installs it)";
+        insert("bare.st", image);
+        // Track by track as TOS reads a disk: seek, then the whole track of
+        // each side in one multi-sector read.
+        for (int t = 0; t < g.tracks; ++t) {
+            set(select_data, static_cast<std::uint32_t>(t));
+            command(0x10);
+            ASSERT_EQ(run(100000, true).size(), 1u);
+            for (int h = 0; h < g.sides; ++h) {
+                g_psg_regs[14] = h ? k_side_1 : k_side_0;
+                set(select_sector, 1);
+                set(select_count, static_cast<std::uint32_t>(g.sectors));
+                set_dma_address(0x10000);
+                command(0x90);
+                ASSERT_EQ(run(100000, true).size(), 1u) << t << "/" << h;
+                ASSERT_EQ(get(select_command), 0x80u) << t << "/" << h;
+                for (int s = 1; s <= g.sectors; ++s) {
+                    const Bytes sector = ram(0x10000 + static_cast<std::uint32_t>(s - 1) * 512, 512);
+                    ASSERT_TRUE(has_tag(sector.data(), t, h, s)) << t << "/" << h << "/" << s;
+                }
+            }
+        }
     }
 }
 

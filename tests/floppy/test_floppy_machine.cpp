@@ -1,8 +1,10 @@
 // The floppy drive as a user meets it: EmuTOS boots from a 720 KB disk
-// made with mtools, in each image format, and runs AUTO\TEST.PRG, which
-// leaves its marks in RAM and on the screen and writes NEW.TXT through
-// GEMDOS; the written-back ST and MSA images are read again with mtools;
-// and korvo_headless reports a disk it cannot insert or write back.
+// made with mtools, in each image format and from every member of archives
+// that zip tools write, and runs AUTO\TEST.PRG, which leaves its marks in
+// RAM and on the screen and writes NEW.TXT through GEMDOS; a disk that
+// takes no writes makes GEMDOS report it write-protected and stays as it
+// was; the written-back ST and MSA images are read again with mtools; and
+// korvo_headless reports a disk it cannot insert or write back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,7 +97,8 @@ protected:
 
     // korvo_headless in a folder of its own, with EmuTOS and the disk; the
     // prefix runs before it (a user to run it as, limits).
-    Run run(const std::string& disk, bool ram_out = true, const std::string& prefix = "")
+    Run run(const std::string& disk, bool ram_out = true, const std::string& prefix = "",
+            const std::string& options = "")
     {
         const fs::path work = folder.path() / "run";
         fs::create_directories(work);
@@ -105,7 +108,8 @@ protected:
         const std::string command = "cd " + quoted(work.string()) + " && " + prefix + " " + quoted(KORVO_HEADLESS) +
                                     " --rom " + quoted(KORVO_ETOS_ROM) + " --disk-a " + quoted(disk) +
                                     " --frames " + std::to_string(k_frames) +
-                                    (ram_out ? " --ram-out " + quoted(ram) : "") + " 2> " + quoted(errors);
+                                    (ram_out ? " --ram-out " + quoted(ram) : "") + " " + options + " 2> " +
+                                    quoted(errors);
         const Shell r = sh(command);
         const Bytes e = read_file(errors);
         return {r.status, std::string(e.begin(), e.end()), read_file(ram)};
@@ -114,16 +118,29 @@ protected:
     TempFolder folder{"floppy_machine"};
 };
 
-// TEST.PRG ran: its mark, the band on the screen, and NEW.TXT written
-// whole and closed.
-void expect_test_program_ran(const FloppyMachine::Run& r)
+// What GEMDOS made of TEST.PRG's NEW.TXT: written whole and closed, or
+// refused as write-protected (-13) by Fcreate or, once it gave a handle,
+// by Fwrite.
+enum class Writes { taken, refused };
+
+// TEST.PRG ran: its mark, the band on the screen, and its writes as the
+// disk takes them.
+void expect_test_program_ran(const FloppyMachine::Run& r, Writes writes = Writes::taken)
 {
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_GE(r.ram.size(), 0x80000u);
     EXPECT_EQ(long_at(r.ram, k_booted), 0xEDCBA987u) << "the program's mark in RAM";
-    EXPECT_LT(long_at(r.ram, k_created), 0x80000000u) << "Fcreate gave a handle";
-    EXPECT_EQ(long_at(r.ram, k_written), k_new_text.size()) << "Fwrite wrote every byte";
-    EXPECT_EQ(long_at(r.ram, k_closed), 0u) << "Fclose succeeded";
+    const std::uint32_t created = long_at(r.ram, k_created), written = long_at(r.ram, k_written);
+    if (writes == Writes::taken) {
+        EXPECT_LT(created, 0x80000000u) << "Fcreate gave a handle";
+        EXPECT_EQ(written, k_new_text.size()) << "Fwrite wrote every byte";
+        EXPECT_EQ(long_at(r.ram, k_closed), 0u) << "Fclose succeeded";
+    } else {
+        constexpr std::uint32_t write_protected = 0xFFFFFFF3; // GEMDOS -13
+        EXPECT_TRUE(created == write_protected || (created < 0x80000000u && written == write_protected))
+            << std::hex << "Fcreate gave $" << created << ", Fwrite $" << written << ", Fclose $"
+            << long_at(r.ram, k_closed);
+    }
     const std::uint32_t screen = long_at(r.ram, 0x44E); // _v_bas_ad
     ASSERT_LE(screen + 32000, r.ram.size());
     Bytes band(r.ram.begin() + screen + 32000 - k_band, r.ram.begin() + screen + 32000);
@@ -154,13 +171,13 @@ TEST_F(FloppyMachine, EmuTosBootsFromTheDiskInEveryFormatAndRunsItsAutoFolder)
              return folder.file("TEST.MSA");
          },
          ""},
-        {"a DIM image, which is never written back",
+        {"a DIM image, which takes no writes",
          [&] {
              write_file(folder.file("TEST.DIM"), dim_file(st, k_720k));
              return folder.file("TEST.DIM");
          },
          folder.file("TEST.DIM")},
-        {"a deflated member in a folder of a zip archive, which is never written back",
+        {"a deflated member in a folder of a zip archive, which takes no writes",
          [&] {
              write_file(folder.file("disks.zip"),
                         zip_archive({deflated_member("floppies/TEST.ST", st, deflate_fixed(st))}));
@@ -172,10 +189,48 @@ TEST_F(FloppyMachine, EmuTosBootsFromTheDiskInEveryFormatAndRunsItsAutoFolder)
         SCOPED_TRACE(c.behaviour);
         const std::string disk = c.make();
         const Bytes before = c.file.empty() ? Bytes{} : read_file(c.file);
-        expect_test_program_ran(run(disk));
+        expect_test_program_ran(run(disk), c.file.empty() ? Writes::taken : Writes::refused);
         if (!c.file.empty()) {
             EXPECT_EQ(read_file(c.file), before) << "the file is as it was";
         }
+    }
+}
+
+TEST_F(FloppyMachine, EveryMemberOfArchivesThatZipToolsWriteBoots)
+{
+    for (const char* tool : {"zip", "python3"})
+        if (sh(std::string("command -v ") + tool + " >/dev/null").status != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    const Bytes st = mtools_disk();
+    const fs::path made = folder.path() / "made";
+    fs::create_directories(made);
+    write_file((made / "TEST.ST").string(), st);
+    write_file((made / "TEST.MSA").string(), msa_file(st, k_720k, true));
+    const std::string in_made = "cd " + quoted(made.string()) + " && ";
+    struct Case {
+        const char* behaviour;
+        std::string command; // run in the folder of the images
+        std::string archive;
+        std::vector<std::string> members;
+    };
+    const Case cases[] = {
+        {"Python's zipfile writing into a pipe (data descriptors), one member deflated and one stored",
+         "python3 " + quoted(KORVO_ZIP_TO_PIPE) + " TEST.ST stored:TEST.MSA | cat >python.zip", "python.zip",
+         {"TEST.ST", "TEST.MSA"}},
+        {"zip with zip64 sizes forced (-fz)", "zip -q -fz zip64.zip TEST.ST TEST.MSA", "zip64.zip",
+         {"TEST.ST", "TEST.MSA"}},
+        {"zip packing its standard input, a member named -", "zip -q stdin.zip - <TEST.ST", "stdin.zip", {"-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        ASSERT_EQ(sh(in_made + c.command).status, 0) << c.command;
+        const std::string archive = (made / c.archive).string();
+        const Bytes before = read_file(archive);
+        for (const std::string& member : c.members) {
+            SCOPED_TRACE(member);
+            expect_test_program_ran(run(archive + "/" + member), Writes::refused);
+        }
+        EXPECT_EQ(read_file(archive), before) << "the archive is as it was";
     }
 }
 
@@ -222,6 +277,31 @@ TEST_F(FloppyMachine, WhatGemdosWroteIsInTheWrittenBackImageAndTheRestOfTheDiskI
     }
 }
 
+TEST_F(FloppyMachine, OnAWriteProtectedDiskGemdosReportsWriteProtectAndTheImageStaysAsItWas)
+{
+    const Bytes st = mtools_disk();
+    const std::string ini = "[Disks]\r\nFloppyAProtected=1\r\n";
+    write_file(folder.file("protect.ini"), Bytes(ini.begin(), ini.end()));
+    const std::string tab = folder.file("TAB.ST"), read_only = folder.file("READONLY.ST");
+    write_file(tab, st);
+    write_file(read_only, st);
+    fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Case {
+        const char* behaviour;
+        std::string disk;
+        std::string options;
+    };
+    const Case cases[] = {
+        {"the write-protect tab (FloppyAProtected=1)", tab, "--ini " + quoted(folder.file("protect.ini"))},
+        {"an image file that is read-only", read_only, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        expect_test_program_ran(run(c.disk, true, "", c.options), Writes::refused);
+        EXPECT_EQ(read_file(c.disk), st) << "the image file is as it was";
+    }
+}
+
 TEST_F(FloppyMachine, TheRunnerSaysWhyADiskCannotBeInsertedOrWrittenBack)
 {
     const Bytes st = mtools_disk();
@@ -229,6 +309,7 @@ TEST_F(FloppyMachine, TheRunnerSaysWhyADiskCannotBeInsertedOrWrittenBack)
     fs::create_directories(shut);
     const std::string in_shut_folder = (shut / "TEST.ST").string();
     write_file(in_shut_folder, st);
+    fs::permissions(in_shut_folder, fs::perms::all); // the disk takes writes; its folder does not
     fs::permissions(shut, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const std::string on_full_disk = folder.file("FULL.ST");

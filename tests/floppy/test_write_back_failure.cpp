@@ -1,7 +1,8 @@
 // A changed image that cannot be written back: the file on the host stays
 // exactly as it was, no temporary file is left, and the failure is
-// reported. The host's refusals are made with POSIX means (file modes, a
-// user without privileges, a file size limit), so this test runs natively.
+// reported with the file and the host's reason. The host's refusals are
+// made with POSIX means (file modes, a user without privileges, a file size
+// limit), so this test runs natively.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -79,19 +80,20 @@ TEST_F(WriteBack, AFailedWriteBackLeavesTheImageFileAsItWasAndSaysSo)
         const char* behaviour;
         const char* name;
         const Bytes& bytes;
-        fs::perms folder_perms, file_perms;
+        fs::perms folder_perms, file_perms; // once the image was changed
         bool full_disk;
+        const char* reason;
     };
     const fs::perms all = fs::perms::all, read_only = fs::perms::owner_read | fs::perms::group_read |
                                                       fs::perms::others_read;
     const fs::perms read_only_folder = read_only | fs::perms::owner_exec | fs::perms::group_exec |
                                        fs::perms::others_exec;
     const Case cases[] = {
-        {"an ST image in a read-only folder", "a.st", st, read_only_folder, all, false},
-        {"an MSA image in a read-only folder", "a.msa", msa, read_only_folder, all, false},
-        {"an ST image on a full disk", "a.st", st, all, all, true},
-        {"an MSA image on a full disk", "a.msa", msa, all, all, true},
-        {"an image file made read-only", "a.st", st, all, read_only, false},
+        {"an ST image in a read-only folder", "a.st", st, read_only_folder, all, false, "Permission denied"},
+        {"an MSA image in a read-only folder", "a.msa", msa, read_only_folder, all, false, "Permission denied"},
+        {"an ST image on a full disk", "a.st", st, all, all, true, "File too large"},
+        {"an MSA image on a full disk", "a.msa", msa, all, all, true, "File too large"},
+        {"an image file made read-only while in the drive", "a.st", st, all, read_only, false, "Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -100,8 +102,7 @@ TEST_F(WriteBack, AFailedWriteBackLeavesTheImageFileAsItWasAndSaysSo)
         fs::create_directory(dir);
         const std::string path = (dir / c.name).string();
         write_file(path, c.bytes);
-        fs::permissions(path, c.file_perms);
-        fs::permissions(dir, c.folder_perms);
+        fs::permissions(path, all);
 
         for (OsdLine& line : g_osd_lines)
             line.active = 0;
@@ -110,6 +111,9 @@ TEST_F(WriteBack, AFailedWriteBackLeavesTheImageFileAsItWasAndSaysSo)
         g_fdc.dma_address = 0x8000;
         ASSERT_TRUE(disk_write_sector(g_drive_a, 40, 1, 5));
         ASSERT_TRUE(g_drive_a.modified);
+        fs::permissions(path, c.file_perms);
+        fs::permissions(dir, c.folder_perms);
+        g_drive_a.write_back_failure = nullptr;
         bool kept = true;
         as_ordinary_user([&] {
             if (c.full_disk) {
@@ -122,8 +126,12 @@ TEST_F(WriteBack, AFailedWriteBackLeavesTheImageFileAsItWasAndSaysSo)
         EXPECT_FALSE(kept);
         EXPECT_FALSE(g_drive_a.loaded);
         ASSERT_NE(g_drive_a.last_error, nullptr);
-        EXPECT_EQ(std::string(g_drive_a.last_error), "ERROR: Unable to create " + path + " !");
-        EXPECT_EQ(std::string(g_osd_lines[0].text), g_drive_a.last_error) << "on status line 0";
+        EXPECT_EQ(std::string(g_drive_a.last_error), "ERROR: Unable to create " + path + " ! " + c.reason +
+                                                         ": the changes made to the disk are lost.");
+        EXPECT_EQ(g_drive_a.write_back_failure, g_drive_a.last_error) << "kept for the user";
+        EXPECT_EQ(std::string(g_drive_a.last_error).rfind(g_osd_lines[0].text, 0), 0u)
+            << "on status line 0, as far as it holds: " << g_osd_lines[0].text;
+        EXPECT_GT(std::strlen(g_osd_lines[0].text), 60u);
         fs::permissions(dir, fs::perms::all);
         EXPECT_EQ(read_file(path), c.bytes) << "the image file is untouched";
         EXPECT_FALSE(fs::exists(path + ".tmp")) << "no temporary file is left";

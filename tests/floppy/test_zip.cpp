@@ -1,6 +1,7 @@
 // The zip reader over plain files and archives: archives made here by a
-// small writer around raw deflate, and a few made by Info-ZIP's zip at build
-// time. Files are made in and read from the current folder.
+// small writer around raw deflate, and a few made by Info-ZIP's zip and
+// Python's zipfile at build time. Files are made in and read from the
+// current folder.
 #include <gtest/gtest.h>
 
 #include "deflate_writer.h"
@@ -289,7 +290,7 @@ TEST(ZipReader, TheWalkListsEveryMemberAndOnlySupportedOnesRead)
     zip_close(z);
 }
 
-TEST(ZipReader, DamagedArchivesFailWithoutReadingBeyondTheFile)
+TEST(ZipReader, DamagedAndUnsupportedMembersFailWithoutReadingBeyondTheFileAndSayWhy)
 {
     const Bytes data = text_data(70000, 11);
     const ZipMember good = deflated("GOOD.ST", data);
@@ -302,22 +303,36 @@ TEST(ZipReader, DamagedArchivesFailWithoutReadingBeyondTheFile)
     larger.unpacked_size = 80000;
     ZipMember zip64 = good;
     zip64.packed_size = zip64.unpacked_size = 0xFFFFFFFF;
+    ZipMember beyond_4_gb = zip64;
+    beyond_4_gb.extra = {0x01, 0x00, 0x10, 0x00, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
     ZipMember corrupt = good;
     corrupt.packed[0] |= 0x06; // block type 3
+    ZipMember encrypted = good;
+    encrypted.flags = 1;
+    ZipMember bzip2 = good;
+    bzip2.method = 12;
 
+    const char* const cut = "ERROR: The archive ends inside the image.";
+    const char* const damaged = "ERROR: The image in the archive is damaged (its packed data cannot be unpacked).";
+    const char* const sizes = "ERROR: The image in the archive has sizes this reader cannot take.";
     struct Case {
         const char* shows;
         Bytes archive;
         std::uint32_t read_size;
         bool has_name;
+        const char* says;
     };
     const Case cases[] = {
-        {"the packed data ends early", Bytes(whole.begin(), whole.begin() + data_at + 10000), 70000, true},
-        {"the header ends inside the name", Bytes(whole.begin(), whole.begin() + 33), 70000, false},
-        {"the data is larger than the header says", zip_archive({smaller}), 60000, true},
-        {"the data is smaller than the header says", zip_archive({larger}), 80000, true},
-        {"zip64 sizes", zip_archive({zip64}), 70000, true},
-        {"a block of type 3", zip_archive({corrupt}), 70000, true},
+        {"the packed data ends early", Bytes(whole.begin(), whole.begin() + data_at + 10000), 70000, true, cut},
+        {"the header ends inside the name", Bytes(whole.begin(), whole.begin() + 33), 70000, false, cut},
+        {"the data is larger than the header says", zip_archive({smaller}), 60000, true, damaged},
+        {"the data is smaller than the header says", zip_archive({larger}), 80000, true, damaged},
+        {"zip64 sizes without their record", zip_archive({zip64}), 70000, true, sizes},
+        {"zip64 sizes beyond 4 GB", zip_archive({beyond_4_gb}), 70000, true, sizes},
+        {"a block of type 3", zip_archive({corrupt}), 70000, true, damaged},
+        {"an encrypted member", zip_archive({encrypted}), 70000, true, "ERROR: The image in the archive is encrypted."},
+        {"a method other than store and deflate", zip_archive({bzip2}), 70000, true,
+         "ERROR: The image in the archive is packed by a method other than store and deflate."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
@@ -327,6 +342,7 @@ TEST(ZipReader, DamagedArchivesFailWithoutReadingBeyondTheFile)
         EXPECT_EQ(zip_entry_name(z) != nullptr, c.has_name);
         EXPECT_TRUE(read_all(z, c.read_size).empty());
         EXPECT_EQ(zip_tell(z), -1);
+        EXPECT_STREQ(zip_fault_text(z), c.says);
         EXPECT_EQ(zip_next_entry(z), -1);
         EXPECT_EQ(zip_close(z), 1);
     }
@@ -335,15 +351,64 @@ TEST(ZipReader, DamagedArchivesFailWithoutReadingBeyondTheFile)
 TEST(ZipReader, APackedSizeThatWouldWrapBackToTheSameHeaderEndsTheWalk)
 {
     // Header at 0, name of 2 bytes, data at 32: in 32 bits, 32 + $FFFFFFE0
-    // would be 0 again.
+    // would be 0 again. Without a central directory the walk goes by the
+    // local headers.
     ZipMember m = stored_member("AB", text_data(5, 12));
     m.packed_size = 0xFFFFFFE0;
-    ScratchFile file("wrap.zip", zip_archive({m}));
+    ScratchFile file("wrap.zip", zip_archive({m}, ZipDirectory::none));
     ZipFile* z = zip_open(file.path(), "rb");
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(read_all(z, 5).size(), 5u);
     EXPECT_EQ(zip_next_entry(z), -1);
     EXPECT_FALSE(zip_is_entry(z));
+    zip_close(z);
+}
+
+TEST(ZipReader, TheCentralDirectoryGivesTheSizesThatLocalHeadersLeaveOpen)
+{
+    const Bytes a = text_data(40000, 13), b = noise_data(3000, 14), c = text_data(9000, 15);
+    ZipMember streamed = deflated("STREAMED.ST", a);
+    streamed.descriptor = true;
+    ZipMember streamed_stored = stored_member("games/STORED.MSA", b);
+    streamed_stored.descriptor = true;
+    ZipMember big = deflated("ZIP64.ST", c);
+    big.zip64 = true;
+    const std::vector<ZipMember> members = {streamed, streamed_stored, big, stored_member("LAST.DIM", b)};
+    struct Case {
+        const char* shows;
+        ZipDirectory directory;
+    };
+    const Case cases[] = {
+        {"a central directory", ZipDirectory::listed},
+        {"a central directory found through the zip64 end record", ZipDirectory::zip64},
+    };
+    const Bytes* const data[] = {&a, &b, &c, &b};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shows);
+        ScratchFile file("directory.zip", zip_archive(members, k.directory));
+        ZipFile* z = zip_open(file.path(), "rb");
+        ASSERT_NE(z, nullptr);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            SCOPED_TRACE(members[i].name);
+            ASSERT_STREQ(zip_entry_name(z), members[i].name.c_str());
+            EXPECT_TRUE(zip_is_entry(z));
+            EXPECT_TRUE(read_all(z, data[i]->size()) == *data[i]);
+            EXPECT_EQ(zip_seek(z, 0, 2), 0);
+            EXPECT_EQ(zip_tell(z), static_cast<std::int64_t>(data[i]->size()));
+            EXPECT_EQ(zip_next_entry(z), i + 1 < members.size() ? 0 : -1);
+        }
+        EXPECT_FALSE(zip_is_entry(z));
+        EXPECT_EQ(zip_close(z), 1) << "past the last member";
+    }
+
+    // Walked by its local headers, as an archive without a directory is, a
+    // member whose sizes follow its data reads as empty and ends the walk.
+    ScratchFile file("no_directory.zip", zip_archive(members, ZipDirectory::none));
+    ZipFile* z = zip_open(file.path(), "rb");
+    ASSERT_NE(z, nullptr);
+    EXPECT_STREQ(zip_entry_name(z), "STREAMED.ST");
+    EXPECT_TRUE(read_all(z, 1).empty());
+    EXPECT_EQ(zip_next_entry(z), -1);
     zip_close(z);
 }
 
@@ -386,11 +451,13 @@ TEST(ZipReader, ArchivesMadeByInfoZipListAndReadAsExpected)
         {"stored.zip", {{"text.txt", text}}, 0},
         {"folders.zip", {{"dir/", ""}, {"dir/sub/", ""}, {"dir/sub/inner.txt", numbers}}, 0},
         {"stdin_plain.zip", {{"-", text}}, 0},
-        // Sizes after the data: the member has no packed bytes.
-        {"descriptor.zip", {{"text.txt", std::nullopt}}, 1},
+        // Sizes after the data: the directory gives them.
+        {"descriptor.zip", {{"text.txt", text}}, 0},
+        {"python_pipe.zip", {{"text.txt", text}, {"numbers.txt", numbers}}, 0},
         {"encrypted.zip", {{"text.txt", std::nullopt}}, 1},
-        // Sizes in a zip64 record.
-        {"stdin.zip", {{"-", std::nullopt}}, 1},
+        // Sizes in zip64 extra fields.
+        {"stdin.zip", {{"-", text}}, 0},
+        {"zip64.zip", {{"text.txt", text}, {"numbers.txt", numbers}}, 0},
     };
     for (const MadeArchive& a : archives) {
         SCOPED_TRACE(a.file);

@@ -3,7 +3,7 @@
 // buffers, the walk that opens "Directory" again, the images listed inside
 // an archive, what the information fields show of each kind of image, and
 // drive A with "DriveA" after an insertion that succeeds, one that fails
-// and an eject.
+// and an eject, and the message of an image that could not be written back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/shell.h"
 #include "floppy/disk.h"
 #include "gui/disk_browser.h"
 #include "gui/page_text.h"
@@ -306,6 +307,48 @@ TEST_F(DiskBrowser, AFailedInsertionLeavesDriveAAndDriveAEmpty)
     EXPECT_FALSE(view.loaded);
     EXPECT_FALSE(view.protect) << "the protection box is cleared";
     EXPECT_STREQ(view.image_name, "") << "no image name while no image is in";
+}
+
+TEST_F(DiskBrowser, AChangedImageThatCannotBeWrittenBackIsToldOfAtEjectAndAtTheNextInsertion)
+{
+    fixture::write_file("OTHER.ST", fixture::st_image({80, 2, 9}));
+    const std::string folder = (fs::current_path() / "gone").string();
+    const std::string game = (fs::path(folder) / "GAME.ST").string();
+    const struct {
+        const char* behaviour;
+        bool eject; // else another image goes in
+        bool loaded_after;
+    } cases[] = {
+        {"Eject", true, false},
+        {"Insert of another image", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        fs::create_directory(folder);
+        fixture::write_file(game, fixture::st_image({80, 2, 9}));
+        std::snprintf(g_diskpage_selected_path, sizeof g_diskpage_selected_path, "%s", game.c_str());
+        ASSERT_EQ(diskpage_insert_picked(), DiskInsert::inserted);
+        g_drive_a.modified = true; // a sector was written
+        fs::remove_all(folder);    // and the image's folder went away
+        headless_reset();
+        if (c.eject) {
+            diskpage_eject();
+        } else {
+            std::snprintf(g_diskpage_selected_path, sizeof g_diskpage_selected_path, "%s",
+                          (fs::current_path() / "OTHER.ST").string().c_str());
+            EXPECT_EQ(diskpage_insert_picked(), DiskInsert::inserted);
+        }
+        ASSERT_EQ(g_headless_messages.size(), 1u);
+        const std::string& text = g_headless_messages[0].text;
+        EXPECT_EQ(text.rfind("ERROR: Unable to create " + game + " ! ", 0), 0u) << text;
+        EXPECT_NE(text.find("the changes made to the disk are lost."), std::string::npos) << text;
+        EXPECT_EQ(g_headless_messages[0].caption, "Disk Error !");
+        EXPECT_EQ(diskpage_drive_view().loaded, c.loaded_after) << "the drive as it is";
+        headless_reset();
+        shell_tell_write_back_failure();
+        EXPECT_TRUE(g_headless_messages.empty()) << "told once";
+        diskpage_eject();
+    }
 }
 
 TEST_F(DiskBrowser, EjectEmptiesDriveAAndKeepsTheProtectionSetting)

@@ -3,8 +3,9 @@
 // archives; the images of a folder and of an archive in the list; a floppy
 // made with mtools picked, inserted and booted by EmuTOS, as a file and
 // inside an archive; the reset question answered No; an image that the
-// probe does not recognise and one that does not load; list changes that
-// are no selection; the reset, eject and setting boxes.
+// probe does not recognise and one that does not load; a changed image
+// that cannot be written back; list changes that are no selection; the
+// reset, eject and setting boxes.
 #include "tests/gui/page_harness.h"
 
 #include <filesystem>
@@ -316,6 +317,53 @@ TEST_F(DiskBrowserDialog, TheResetButtonsResetTheMachineAndKeepTheGui)
         EXPECT_EQ(g_page_window, page);
         EXPECT_EQ(g_run_state, run_gui);
     }
+}
+
+TEST_F(DiskBrowserDialog, AChangedImageThatCannotBeWrittenBackIsToldBeforeTheResetQuestionAndAtEject)
+{
+    ASSERT_TRUE(Korvo::started());
+    AutoInsertDiskA = 0;
+    fixture::write_file("disks/SECOND.ST", fixture::st_image({80, 2, 9}));
+    HWND page = open_page();
+    const std::string first = disks() + "\\gone\\FIRST.ST";
+    // An image whose changes cannot go back: written to, then its folder
+    // went away.
+    const auto insert_changed_image = [&] {
+        fs::create_directories("disks/gone");
+        fixture::write_file("disks/gone/FIRST.ST", fixture::st_image({80, 2, 9}));
+        std::snprintf(g_diskpage_selected_path, sizeof g_diskpage_selected_path, "%s", first.c_str());
+        dialogs.answers.push_back(IDNO);
+        click(page, IDC_DISK_INSERT);
+        ASSERT_TRUE(g_drive_a.loaded);
+        g_drive_a.modified = true;
+        fs::remove_all("disks/gone");
+        dialogs.boxes.clear();
+    };
+    const auto expect_told = [&](std::size_t box) {
+        ASSERT_GT(dialogs.boxes.size(), box);
+        EXPECT_EQ(dialogs.boxes[box].caption, "Disk Error !");
+        EXPECT_EQ(dialogs.boxes[box].text.rfind("ERROR: Unable to create " + first + " ! ", 0), 0u)
+            << dialogs.boxes[box].text;
+        EXPECT_NE(dialogs.boxes[box].text.find("the changes made to the disk are lost."), std::string::npos);
+    };
+
+    insert_changed_image();
+    std::snprintf(g_diskpage_selected_path, sizeof g_diskpage_selected_path, "%s\\SECOND.ST", disks().c_str());
+    dialogs.answers.push_back(IDOK);
+    dialogs.answers.push_back(IDNO);
+    click(page, IDC_DISK_INSERT);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    expect_told(0);
+    EXPECT_EQ(dialogs.boxes[1].text, "Do you want to RESET and run the ST ?") << "after the failure was told";
+    EXPECT_EQ(text_of(page, IDC_DISK_IMAGE), "SECOND.ST") << "the drive as it is";
+
+    insert_changed_image();
+    click(page, IDC_DISK_EJECT);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    expect_told(0);
+    EXPECT_TRUE(visible(page, IDC_DISK_DRIVE_EMPTY));
+    Korvo::pump();
+    EXPECT_EQ(dialogs.boxes.size(), 1u) << "told once";
 }
 
 TEST_F(DiskBrowserDialog, TheBoxesWriteTheirSettingsAndEjectEmptiesDriveA)

@@ -45,8 +45,10 @@ Bytes tos_image(std::uint8_t major, std::uint8_t minor, std::uint32_t base, std:
     h[1] = 0x2E;
     h[2] = major;
     h[3] = minor;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        h[4 + i] = static_cast<std::uint8_t>((base + 0x30) >> (24 - 8 * i)); // the reset PC, inside the image
         h[8 + i] = static_cast<std::uint8_t>(base >> (24 - 8 * i));
+    }
     h[0x18] = 0x11;
     h[0x19] = 0x20;
     h[0x1A] = 0x19;

@@ -30,8 +30,9 @@ namespace fs = std::filesystem;
 
 using Header = std::vector<std::uint8_t>;
 
-// The first 64 bytes of a TOS image: BRA.S, the version, the base address,
-// the date in BCD and the configuration word (country << 1 | PAL).
+// The first 64 bytes of a TOS image: BRA.S, the version, the reset PC (at
+// the base + $30, inside these bytes), the base address, the date in BCD
+// and the configuration word (country << 1 | PAL).
 Header tos_header(std::uint8_t major, std::uint8_t minor, std::uint32_t base, std::uint32_t date_bcd,
                   std::uint16_t config)
 {
@@ -41,6 +42,7 @@ Header tos_header(std::uint8_t major, std::uint8_t minor, std::uint32_t base, st
     h[2] = major;
     h[3] = minor;
     for (int i = 0; i < 4; ++i) {
+        h[4 + i] = static_cast<std::uint8_t>((base + 0x30) >> (24 - 8 * i));
         h[8 + i] = static_cast<std::uint8_t>(base >> (24 - 8 * i));
         h[0x18 + i] = static_cast<std::uint8_t>(date_bcd >> (24 - 8 * i));
     }

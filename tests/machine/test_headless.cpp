@@ -1,6 +1,7 @@
 // korvo_headless as a user of the tools runs it: EmuTOS starts on the
-// machine and draws its desktop, a crash is reported and survived, and bad
-// arguments end the run with a message before anything is written.
+// machine and draws its desktop, a crash is reported and survived, a ROM
+// that cannot start ends the run with its reason, and bad arguments end the
+// run with a message before anything is written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +65,33 @@ TEST_F(Headless, ACrashIsReportedWithItsFrameAndTheRunGoesOn)
     EXPECT_EQ(read("crashLog.txt").substr(0, 25), "PC: $00500000  SR: $2708\n");
 }
 
+TEST_F(Headless, EmuTosThatCannotStartEndsTheRunWithItsReasonAndStatus2)
+{
+    KORVO_NEEDS_ETOS();
+    std::ifstream in(KORVO_ETOS_ROM, std::ios::binary);
+    const std::string etos_image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(etos_image.size(), 3072u);
+    std::string moved = etos_image;
+    moved[5] = '\xFC'; // the reset PC from $E0xxxx to $FCxxxx, outside the image at $E00000
+    write("moved.img", moved);
+    write("cut.img", etos_image.substr(0, 3072));
+
+    const Result refused = run("--rom moved.img --frames 10");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "korvo_headless: moved.img: is not a TOS image (its reset PC lies outside the image)\n");
+
+    // Cut to 3 KB, EmuTOS starts inside the image and soon leaves it: the
+    // machine crashes at every boot, several times a frame.
+    const Result looped = run("--rom cut.img --frames 1000");
+    EXPECT_EQ(looped.status, 2);
+    const std::string stop = "korvo_headless: The machine crashed 50 times in a row, with no frame free of crashes, "
+                             "and was stopped. The last crash is in crashLog.txt.\n";
+    ASSERT_GE(looped.err.size(), stop.size());
+    EXPECT_EQ(looped.err.substr(looped.err.size() - stop.size()), stop);
+    EXPECT_EQ(std::count(looped.err.begin(), looped.err.end(), '\n'), 51) << "50 crashes, then the stop";
+    EXPECT_NE(read("crashLog.txt").find("PC: $"), std::string::npos);
+}
+
 TEST_F(Headless, AnOutputReplacesItsOlderFileWholeAndLeavesTheUsersOtherFilesAlone)
 {
     write("crash.img", k_m68k_crash, k_m68k_crash_size);
@@ -84,6 +112,7 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
 {
     write("short.img", "TOS");
     write("odd.img", std::string("\x60\x2E\0\0\0\0\0\0\0\xFC\0\x01", 12));
+    write("pc.img", std::string("\x60\x2E\0\0\0\xFB\0\x30\0\xFC\0\0", 12));
     fs::create_directory(path("folder"));
     // A key name of 10 MB: the message quotes only the start of it.
     write("long.txt", "0 key down " + std::string(10 << 20, 'Q') + "\n");
@@ -100,6 +129,7 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
         {"--rom folder", "--rom folder: is a folder, not a file"},
         {"--rom short.img", "short.img: is not a TOS image (shorter than its header)"},
         {"--rom odd.img", "odd.img: is not a TOS image (its base address is odd)"},
+        {"--rom pc.img", "pc.img: is not a TOS image (its reset PC lies outside the image)"},
         {rom + " --machine tt", "--machine tt: not st or ste"},
         {rom + " --ram 4096", "--ram 4096: not 512, 1024 or 2048"},
         {rom + " --frames -3", "--frames -3: out of range (0 to 100000000)"},
@@ -135,7 +165,7 @@ TEST_F(Headless, BadArgumentsEndTheRunBeforeAnythingIsWrittenWithTheRealProblem)
         EXPECT_EQ(r.err, "korvo_headless: " + c.message + "\n");
         std::vector<std::string> left = entries();
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"folder", "long.txt", "odd.img", "short.img"}))
+        EXPECT_EQ(left, (std::vector<std::string>{"folder", "long.txt", "odd.img", "pc.img", "short.img"}))
             << "only the test's own files: no folders, no RAM";
     }
 }

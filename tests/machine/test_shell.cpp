@@ -1,6 +1,7 @@
 // The shell around the running machine: the crash log and the reboot after
-// a crash, the run states with their hot keys, the debug run's stops, and
-// the command line.
+// a crash, the stop of a crash loop, the run states with their hot keys,
+// the debug run's stops, the command line, and a TOS image refused at
+// start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "debugger/run_control.h"
+#include "floppy/disk.h"
 #include "host/host.h"
 #include "host/input.h"
 #include "m68k/census.h"
 #include "m68k/crash.h"
 #include "sound/mixer.h"
+#include "tests/app/own_folder.h"
 #include "tests/machine/rom_run.h"
 
 namespace {
@@ -300,6 +303,151 @@ TEST(SoundScope, DrawsTheFramesOutputOverThePictureFromEightSamples)
         EXPECT_EQ(at(44 + 2 * (127 - 64) + 1, x), 0);
     }
     std::fill(g_output_samples, g_output_samples + 882, std::int16_t{0});
+}
+
+} // namespace
+
+namespace {
+
+// The shell in a folder of its own, the current one while the test runs
+// (where the start-up makes MemoryShot and the crash log goes).
+class ShellFolder : public OwnFolder {
+protected:
+    static void write(const char* name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The start-up as korvo.exe runs it with this TOS image, the default
+    // snapshot kept or not, and the image in drive A given.
+    static bool start(const char* tos, bool keep_default_snapshot = true, const char* drive_a = "")
+    {
+        s_drive_a = drive_a;
+        ShellSession session;
+        session.keep_default_snapshot = keep_default_snapshot;
+        session.save_settings = false;
+        session.tos_path = tos;
+        session.override_settings = [] {
+            bAskFullscreen = 0;
+            std::snprintf(DriveA, sizeof DriveA, "%s", s_drive_a);
+        };
+        int exit_code = 0;
+        return shell_startup("", session, &exit_code);
+    }
+
+    inline static const char* s_drive_a = "";
+};
+
+using CrashLoop = ShellFolder;
+using RomRefusal = ShellFolder;
+using ShutDown = ShellFolder;
+
+// SSP $8000, PC $FC000C, base $FC0000, then JMP $500000: no memory there.
+const std::vector<std::uint8_t> k_jump_into_nothing = {0x00, 0x00, 0x80, 0x00, 0x00, 0xFC, 0x00, 0x0C, 0x00,
+                                                       0xFC, 0x00, 0x00, 0x4E, 0xF9, 0x00, 0x50, 0x00, 0x00};
+
+TEST_F(CrashLoop, AMachineThatCrashesAtEveryBootStopsInTheGuiAndIsNotSavedAsTheDefaultSnapshot)
+{
+    write("loop.img", k_jump_into_nothing);
+    ASSERT_TRUE(start("loop.img"));
+    ASSERT_TRUE(g_rom_loaded) << "its reset PC lies inside the image";
+    shell_set_run_state(run_running);
+    const std::int32_t crashes = g_crash_count, frames = g_frame_counter;
+    for (int pass = 0; pass < 2 * shell_crash_loop_limit && g_run_state == run_running; ++pass)
+        shell_main_loop_pass();
+    EXPECT_EQ(g_run_state, run_gui) << "stopped";
+    EXPECT_EQ(g_crash_count - crashes, shell_crash_loop_limit);
+    EXPECT_EQ(g_frame_counter, frames) << "not one frame completed";
+    EXPECT_TRUE(g_crash_loop);
+    EXPECT_TRUE(g_headless_messages.empty()) << "the message waits for the GUI";
+    shell_main_loop_pass();
+    EXPECT_EQ(g_headless_page, page_disk_browser) << "the GUI opened";
+    ASSERT_EQ(g_headless_messages.size(), 1u);
+    EXPECT_EQ(g_headless_messages[0].text, shell_crash_loop_text());
+    EXPECT_NE(g_headless_messages[0].text.find("crashed 50 times in a row, with no frame free of crashes"),
+              std::string::npos);
+    EXPECT_EQ(g_headless_messages[0].caption, "Crash !");
+    shell_shutdown();
+    EXPECT_TRUE(std::filesystem::exists("crashLog.txt"));
+    EXPECT_FALSE(std::filesystem::exists("MemoryShot/DefaultSnapshot.Korvo")) << "the stopped machine is not kept";
+    g_crash_loop = false;
+}
+
+TEST_F(CrashLoop, AStoppedMachineGivenAnotherTosImageIsSavedAgain)
+{
+    write("loop.img", k_jump_into_nothing);
+    std::vector<std::uint8_t> idle = k_jump_into_nothing;
+    idle.resize(14);
+    idle[12] = 0x60; // BRA.S to itself
+    idle[13] = 0xFE;
+    write("idle.img", idle);
+    ASSERT_TRUE(start("loop.img"));
+    shell_set_run_state(run_running);
+    for (int pass = 0; pass < 2 * shell_crash_loop_limit && g_run_state == run_running; ++pass)
+        shell_main_loop_pass();
+    ASSERT_TRUE(g_crash_loop);
+    ASSERT_TRUE(romlist_load_tos("idle.img")) << "the options page makes another image active";
+    shell_shutdown();
+    EXPECT_TRUE(std::filesystem::exists("MemoryShot/DefaultSnapshot.Korvo"));
+    g_crash_loop = false;
+}
+
+TEST_F(RomRefusal, ATosImageThatCannotStartIsNotLoadedAndTheGuiOpensWithWhy)
+{
+    std::vector<std::uint8_t> before_image = k_jump_into_nothing, past_image = k_jump_into_nothing;
+    before_image[5] = 0xFB; // $FB000C
+    past_image[7] = 0x12;   // $FC0012, one past the last byte
+    write("before.img", before_image);
+    write("past.img", past_image);
+    std::filesystem::create_directory("folder.img");
+    struct Case {
+        const char* behaviour;
+        const char* path;
+        std::string message; // none: no message
+    };
+    const Case cases[] = {
+        {"a reset PC below the image", "before.img",
+         "ERROR: before.img is not a TOS image (its reset PC lies outside the image)."},
+        {"a reset PC just past the image", "past.img",
+         "ERROR: past.img is not a TOS image (its reset PC lies outside the image)."},
+        {"a folder", "folder.img", "ERROR: folder.img is a folder, not a TOS image file."},
+        {"a file that is not there, as before", "missing.img", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        headless_reset();
+        ASSERT_TRUE(start(c.path, false));
+        EXPECT_FALSE(g_rom_loaded);
+        EXPECT_TRUE(g_headless_messages.empty()) << "nothing before the GUI";
+        shell_main_loop_pass();
+        EXPECT_EQ(g_headless_page, page_disk_browser) << "the GUI opened";
+        if (c.message.empty()) {
+            EXPECT_TRUE(g_headless_messages.empty());
+        } else {
+            ASSERT_EQ(g_headless_messages.size(), 1u);
+            EXPECT_EQ(g_headless_messages[0].text, c.message);
+            EXPECT_EQ(g_headless_messages[0].caption, "TOS Error !");
+        }
+        shell_shutdown();
+    }
+}
+
+TEST_F(ShutDown, AChangedDiskThatCannotBeWrittenBackAtTheExitIsTold)
+{
+    write("loop.img", k_jump_into_nothing);
+    std::filesystem::create_directory("gone");
+    std::vector<std::uint8_t> st(737280, 0);
+    write("gone/A.ST", st);
+    ASSERT_TRUE(start("loop.img", false, "gone/A.ST"));
+    ASSERT_TRUE(g_drive_a.loaded);
+    g_drive_a.modified = true; // a sector was written
+    std::filesystem::remove_all("gone");
+    shell_shutdown();
+    ASSERT_EQ(g_headless_messages.size(), 1u);
+    EXPECT_EQ(g_headless_messages[0].caption, "Disk Error !");
+    EXPECT_EQ(g_headless_messages[0].text.rfind("ERROR: Unable to create gone/A.ST ! ", 0), 0u)
+        << g_headless_messages[0].text;
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 //                                    window: "X Y WIDTH HEIGHT", from the
 //                                    client's top-left
 //   window_probe TITLE close         a point of the caption's close box: "X Y"
+//   window_probe TITLE text          the texts of the window's static
+//                                    controls, one a line (a message box's
+//                                    message)
 // Exit 0 when found, 1 when not (the window, or the control).
 #include <windows.h>
 
@@ -41,11 +44,24 @@ BOOL CALLBACK find_control_in_owned(HWND window, LPARAM lparam)
     return TRUE;
 }
 
-bool is_dialog(HWND window)
+bool has_class(HWND window, const char* class_name)
 {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
-    return std::strcmp(name, "#32770") == 0;
+    return lstrcmpiA(name, class_name) == 0;
+}
+
+bool is_dialog(HWND window) { return has_class(window, "#32770"); }
+
+BOOL CALLBACK print_static_text(HWND child, LPARAM)
+{
+    if (has_class(child, "Static")) {
+        char text[1024] = {};
+        GetWindowTextA(child, text, sizeof text);
+        if (text[0])
+            std::printf("%s\n", text);
+    }
+    return TRUE;
 }
 
 // Dialogs over the window: its children, or pop-ups that it owns.
@@ -112,6 +128,10 @@ int main(int argc, char** argv)
                     return 0;
                 }
         return 1;
+    }
+    if (std::strcmp(argv[2], "text") == 0) {
+        EnumChildWindows(g_window, print_static_text, 0);
+        return 0;
     }
     if (std::strcmp(argv[2], "dialogs") == 0) {
         EnumChildWindows(g_window, list_child_dialog, 0);

@@ -74,7 +74,15 @@ LRESULT CALLBACK shell_main_window_proc(HWND window, UINT message, WPARAM wparam
     case WM_MOVE:
         gui_follow_main_window();
         break;
+    case gui_raise_message:
+        gui_keep_above_main_window();
+        return 0;
     case WM_ACTIVATE:
+        // Under Wine an activation raises the window over the GUI without
+        // a move in its Z-order being reported; once it is done, the GUI
+        // goes back on top.
+        if (LOWORD(wparam) != WA_INACTIVE)
+            PostMessageA(window, gui_raise_message, 0, 0);
         if ((LOWORD(wparam) == WA_ACTIVE || LOWORD(wparam) == WA_CLICKACTIVE) &&
             (g_run_state == run_running || g_run_state == run_debug))
             SetCursor(nullptr);

@@ -131,7 +131,7 @@ bool read_key_changes()
         DIDEVICEOBJECTDATA data[32];
         DWORD count = sizeof data / sizeof data[0];
         const HRESULT read = g_keyboard_device->GetDeviceData(sizeof data[0], data, &count, 0);
-        if (read == DIERR_NOTBUFFERED) {
+        if (read == static_cast<HRESULT>(DIERR_NOTBUFFERED)) {
             g_keys_behind = true;
             return true;
         }

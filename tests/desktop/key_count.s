@@ -4,8 +4,9 @@
 | code ($01-$7F) adds one to the make count, a break code ($81-$FF, the
 | reset's answer $F0 aside) one to the break count, and the counts show as
 | the colour of the whole picture (the screen lies in cleared RAM, all
-| colour 0): red is the make count's low three bits, green its next three,
-| blue the break count's low three. The display runs at 50 Hz.
+| colour 0): red is the make count's low three bits, green the break
+| count's, and blue is full, which tells the ROM's picture from a black
+| one. The display runs at 50 Hz.
         .text
         .word   0x602E                  | BRA.S over the header, as TOS starts
         .word   0x0100                  | version
@@ -44,19 +45,16 @@ start:  move.w  #0x2700,%sr
 wait:   stop    #0x2500
         bra.s   wait
 
-| Colour 0 from the counts: $0RGB with R = makes & 7, G = makes >> 3 & 7,
-| B = breaks & 7.
+| Colour 0 from the counts: $0RGB with R = makes & 7, G = breaks & 7, B = 7.
 show:   movem.l %d0-%d1,-(%sp)
-        move.w  makes,%d0
-        move.w  %d0,%d1
+        move.w  makes,%d1
         andi.w  #7,%d1
         lsl.w   #8,%d1
-        lsl.w   #1,%d0
-        andi.w  #0x70,%d0
-        or.w    %d0,%d1
         move.w  breaks,%d0
         andi.w  #7,%d0
+        lsl.w   #4,%d0
         or.w    %d0,%d1
+        ori.w   #7,%d1
         move.w  %d1,colour_0
         movem.l (%sp)+,%d0-%d1
         rts

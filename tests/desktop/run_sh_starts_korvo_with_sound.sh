@@ -6,16 +6,13 @@
 # run.sh says it starts the sound server, Korvo shows no "Audio Error", its
 # top-bar buttons act on one click each, and what the machine plays
 # (ym_tone.s: 440 Hz on the sound chip) reaches the sound device. Every
-# process the test started ends, pass or fail.
-#   run_sh_starts_korvo_with_sound.sh RUN_SH POST_CLOSE WINDOW_PROBE YM_TONE_ROM WINDOWS_TREE
+# process the test started ends, pass or fail. The bench is not used: the
+# window probe runs in run.sh's prefix.
+#   run_sh_starts_korvo_with_sound.sh KORVO POST_CLOSE WINDOW_PROBE YM_TONE_ROM RUN_SH WINDOWS_TREE
 set -euo pipefail
-run_sh=$1
-post_close=$2
-probe_exe=$3
-rom=$4
-tree=$5
-title="Korvo v1.40b"
-fail() { echo "$*"; exit 1; }
+. "$(dirname "$0")/desktop_lib.sh"
+run_sh=$5
+tree=$6
 
 t=$PWD/run_sh
 rm -rf "$t"
@@ -33,10 +30,10 @@ export KORVO_BUILD_DIR=$t/trees
 prefix=$HOME/.cache/korvo/prefix
 
 xvfb=
-korvo=
+runner=
 cleanup() {
   set +e
-  [ -z "$korvo" ] || kill -- -"$korvo" 2>/dev/null
+  [ -z "$runner" ] || kill -- -"$runner" 2>/dev/null
   [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
   [ -f "$XDG_RUNTIME_DIR/pulse/pid" ] && kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
@@ -58,34 +55,20 @@ export XAUTHORITY=$t/Xauthority
 
 ! pactl info >/dev/null 2>&1 || fail "a sound server answers before run.sh ran"
 
-wait_for() {
-  local tenths=$(($1 * 10))
-  shift
-  until "$@"; do
-    tenths=$((tenths - 5))
-    [ $tenths -gt 0 ] || return 1
-    sleep 0.5
-  done
-}
-probe() {
-  WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all timeout 30 wine "$probe_exe" "$title" "$@" 2>/dev/null | tr -d '\r'
-}
-gui_is_shown() { [ "$(probe dialogs | grep -c .)" -eq 2 ]; }
-no_gui() { [ "$(probe dialogs | grep -c .)" -eq 0 ]; }
-control_visible() { [ "$(probe control "$1" | cut -d' ' -f5)" = "$2" ]; }
+# The window probe, in run.sh's prefix in place of the bench's.
+probe() { WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all timeout 30 wine "$probe" "$title" "$@"; }
 click() {
   local x y w h v
-  read -r x y w h v <<<"$(probe control "$1")"
+  read -r x y w h v <<<"$(control "$1")"
   [ -n "${h:-}" ] || fail "no control $1 in the top bar"
   xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
 }
 key() { xdotool keydown "$1" sleep 0.08 keyup "$1"; }
 
 cd "$t/work"
-printf '[ROMS]\r\nCount=1\r\nROM0=Z:%s\r\nActive0=1\r\n[Graphics]\r\nbAskFullscreen=0\r\nbFullscreen=0\r\n' \
-  "${rom//\//\\}" >Korvo.ini
+write_settings
 setsid "$run_sh" </dev/null >"$t/run.log" 2>&1 &
-korvo=$!
+runner=$!
 wait_for 300 gui_is_shown || fail "Korvo's GUI did not open:"$'\n'"$(cat "$t/run.log")"
 grep -q "starting your PulseAudio daemon" "$t/run.log" || fail "run.sh did not say it starts the sound server"
 ! xdotool search --name '^Audio Error$' >/dev/null 2>&1 || fail "Korvo showed an Audio Error"
@@ -98,7 +81,7 @@ for button in "1033 1032 options" "1041 1042 snapshots" "1031 1030 disk browser"
   wait_for 10 control_visible "$lit" 1 || fail "one click did not open the $name page"
 done
 click 1035
-wait_for 20 no_gui || fail "one click on Run did not run the machine"
+wait_for 20 dialog_count_is 0 || fail "one click on Run did not run the machine"
 sleep 1
 
 # Four seconds of the sound device's monitor, read by sox. A square wave
@@ -120,8 +103,8 @@ wait_for 20 gui_is_shown || fail "F12 did not open the GUI"
 click 1036
 WINEPREFIX=$prefix WINEDEBUG=-all wine "$post_close" "Quit..." 20 6 >/dev/null 2>&1 || fail "one click on Quit did not ask"
 rc=0
-wait_for 60 eval '! kill -0 "$korvo" 2>/dev/null' || fail "Korvo did not end after Quit"
-wait "$korvo" || rc=$?
-korvo=
+wait_for 60 eval '! kill -0 "$runner" 2>/dev/null' || fail "Korvo did not end after Quit"
+wait "$runner" || rc=$?
+runner=
 [ $rc -eq 0 ] || fail "run.sh ended with $rc"
 echo "run.sh started the sound server, and Korvo played through it and acted on one click"

@@ -37,9 +37,17 @@ bench run "$KORVO_BENCH_DIR" -t 120 "$headless" --rom "$(windows_path "$rom")" -
   --input taps.txt --screen-out headless.ppm >/dev/null || fail "the headless runner did not run the ROM"
 expected=$(counts_in headless.ppm 400 300)
 
+# Pass or fail, korvo.exe is closed and waited for.
+id=
+cleanup() {
+  [ -n "$id" ] || return 0
+  bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null 2>&1 || true
+  bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+
 write_settings
 id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
-trap 'bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null 2>&1 || true' EXIT
 wait_for 40 gui_is_shown || fail "the GUI did not open: $(dialogs)"
 point_at 1035 click
 wait_for 20 dialog_count_is 0 || fail "Run did not leave the GUI"
@@ -66,8 +74,8 @@ shows "$n $n" || fail "the counts changed later: $(counts_in now.png 400 300)"
 press F12
 wait_for 20 gui_is_shown || fail "F12 did not open the GUI"
 bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null || fail "no main window to close"
-trap - EXIT
 rc=0
 bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
+id=
 [ $rc -eq 0 ] || fail "korvo.exe ended with $rc"
 echo "every tap counted once: $n makes and $n breaks, in korvo.exe and in the headless runner"

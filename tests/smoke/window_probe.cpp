@@ -8,10 +8,6 @@
 //                                    window: "X Y WIDTH HEIGHT", from the
 //                                    client's top-left
 //   window_probe TITLE close         a point of the caption's close box: "X Y"
-//   window_probe TITLE at X Y        which of the window's own windows takes a
-//                                    click at that screen point: "main", "dialog
-//                                    X Y WIDTH HEIGHT" (from the client's
-//                                    top-left), or "other"
 // Exit 0 when found, 1 when not (the window, or the control).
 #include <windows.h>
 
@@ -116,21 +112,6 @@ int main(int argc, char** argv)
                     return 0;
                 }
         return 1;
-    }
-    if (std::strcmp(argv[2], "at") == 0 && argc > 4) {
-        const POINT p = {std::atol(argv[3]), std::atol(argv[4])};
-        HWND w = WindowFromPoint(p);
-        while (w && (GetWindowLongA(w, GWL_STYLE) & WS_CHILD))
-            w = GetParent(w);
-        if (w == g_window) {
-            std::printf("main\n");
-        } else if (w && GetWindow(w, GW_OWNER) == g_window) {
-            std::printf("dialog ");
-            list_child_dialog(w, 0);
-        } else {
-            std::printf("other\n");
-        }
-        return 0;
     }
     if (std::strcmp(argv[2], "dialogs") == 0) {
         EnumChildWindows(g_window, list_child_dialog, 0);

@@ -31,6 +31,11 @@ INT_PTR gui_page_procedure(const PageHandlers& handlers, HWND page, UINT message
 // Asks the page to leave the GUI once the current message is handled.
 void gui_page_post_leave(HWND page);
 
+// The boxes and radios of a page, drawn dim while disabled (the page does
+// so as it opens); the colour of their labels then.
+inline constexpr COLORREF gui_disabled_text_colour = RGB(90, 90, 120);
+void gui_dim_disabled_boxes(HWND page);
+
 void gui_set_text(HWND page, int id, const std::string& text);
 void gui_show_control(HWND page, int id, bool visible);
 void gui_enable(HWND page, int id, bool enabled);

@@ -47,11 +47,18 @@ void open_page(HWND page)
     show_slot_buttons(page, snappage_opening_buttons());
 }
 
+// The slot as a pick shows it: its picture, or black, and the buttons that
+// can act on it.
+void show_slot(HWND page, std::int32_t slot)
+{
+    show_slot_buttons(page, snappage_pick_slot(slot));
+    snappage_paint_preview(page, shot_preview_buffer());
+}
+
 void command(HWND page, int id)
 {
     if (id >= IDC_SNAP_SLOT_1 && id <= IDC_SNAP_SLOT_10) {
-        show_slot_buttons(page, snappage_pick_slot(id - IDC_SNAP_SLOT_1));
-        snappage_paint_preview(page, shot_preview_buffer());
+        show_slot(page, id - IDC_SNAP_SLOT_1);
         return;
     }
     switch (id) {
@@ -63,12 +70,11 @@ void command(HWND page, int id)
         break;
     }
     case IDC_SNAP_OVERWRITE:
-        report(page, snappage_overwrite_slot());
-        break;
     case IDC_SNAP_ERASE: {
-        const SlotOutcome outcome = snappage_erase_slot();
+        // The slot shows what it now holds before the report.
+        const SlotOutcome outcome = id == IDC_SNAP_OVERWRITE ? snappage_overwrite_slot() : snappage_erase_slot();
         if (outcome.result == SlotResult::done)
-            snappage_paint_preview(page, shot_preview_buffer());
+            show_slot(page, nCurrentSlot);
         report(page, outcome);
         break;
     }

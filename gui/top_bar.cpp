@@ -1,5 +1,7 @@
 #include "gui/top_bar.h"
 
+#include <vector>
+
 #include "app/romlist.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -190,6 +192,19 @@ void gui_destroy_windows()
         DestroyWindow(g_top_bar_window);
     if (g_page_window)
         DestroyWindow(g_page_window);
+}
+
+// Windows keeps the windows a window owns above it; Wine does so only for
+// an owner that is a pop-up itself, and raises a windowed main window over
+// the GUI's pop-ups, whose clicks it then takes.
+void gui_keep_above_main_window()
+{
+    std::vector<HWND> owned; // from the top down
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (GetWindow(w, GW_OWNER) == g_main_window && IsWindowVisible(w))
+            owned.push_back(w);
+    for (auto w = owned.rbegin(); w != owned.rend(); ++w)
+        SetWindowPos(*w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void gui_follow_main_window()

@@ -19,6 +19,26 @@ inline constexpr int key_right_shift = 0x36;
 // 1 when bit 7 of g_key_state[code] is set, else 0.
 int input_key_down(int code);
 
+// The key changes a host saw between two keyboard polls, in the order they
+// came, however close together: a press shorter than the time between two
+// polls, or two keys pressed at once, still reach the keyboard processor
+// as one make and one break code each. Each poll applies them to
+// g_key_state in order, one change of a key per poll: a key that changes
+// again waits with every change after it for the next poll.
+inline constexpr int key_change_capacity = 256;
+// Queues a change; false when the queue is full (the change is lost, and
+// the host then queues its whole key state once there is room again).
+bool input_queue_key_change(int code, bool down);
+// Queues whatever changes make the keys, once every queued change has been
+// applied, as in state (256 bytes, bit 7 = down): a host's own reading of
+// its keys, where the changes between cannot be had.
+void input_queue_key_state(const std::uint8_t* state);
+// One poll: g_previous_key_state := g_key_state, then the queued changes
+// as above.
+void input_apply_key_changes();
+// Forgets every queued change and clears both key states.
+void input_clear_keys();
+
 // The mouse since the previous poll, as the keyboard processor takes it.
 struct MouseReport {
     std::int32_t dx;

@@ -15,6 +15,10 @@ namespace {
 
 constexpr std::uint32_t sample_rate = 44100;
 constexpr std::size_t frame_buffer_step = 262144;
+constexpr std::int32_t samples_at_60 = sample_rate / 60;
+
+// A player plays the file at the display's rate of most of its frames.
+std::int32_t player_rate(const SoundRecorder& r) { return 2 * r.frames_at_60 > r.frames ? 60 : 50; }
 
 void report(const char* format, const std::string& path)
 {
@@ -66,8 +70,9 @@ bool append_frame(SoundRecorder& r, bool r13_written)
     return true;
 }
 
-// True when the frame was recorded.
-bool feed_ym(SoundRecorder& r)
+// True when the frame was recorded; count is the frame's nominal number of
+// samples, 735 for a frame of the 60 Hz display.
+bool feed_ym(SoundRecorder& r, std::int32_t count)
 {
     bool r13_written = false;
     ym_read_registers(r.regs_last, &r13_written);
@@ -79,6 +84,8 @@ bool feed_ym(SoundRecorder& r)
         r.state = recorder_recording;
     }
     ++r.frames;
+    if (count == samples_at_60)
+        ++r.frames_at_60;
     if (!append_frame(r, r13_written)) {
         remove_status_line(r);
         r.capacity = 0;
@@ -120,6 +127,7 @@ SoundRecorder* recorder_start(SoundRecorder& r, Ym2149* ym, bool wait)
     r.wait_for_ym = wait;
     r.ym = ym;
     r.frames = 0;
+    r.frames_at_60 = 0;
     r.capacity = 0;
     r.used = 0;
     r.samples = 0;
@@ -154,7 +162,7 @@ void recorder_feed(const std::int16_t* samples, std::int32_t count)
     SoundRecorder& r = *g_active_recorder;
     if (r.state == recorder_failed)
         return;
-    if (!(r.ym ? feed_ym(r) : feed_wav(r, samples, count)))
+    if (!(r.ym ? feed_ym(r, count) : feed_wav(r, samples, count)))
         return;
     const std::int32_t t = static_cast<std::int32_t>(r.samples / sample_rate);
     if (t != r.last_second) {
@@ -178,7 +186,7 @@ bool recorder_stop(SoundRecorder& r)
         return false;
     bool written = false;
     if (r.ym) {
-        written = ym6_write(r.path, r.frame_buffer.data(), r.frames);
+        written = ym6_write(r.path, r.frame_buffer.data(), r.frames, player_rate(r));
         r.frame_buffer = {};
         r.capacity = 0;
         r.used = 0;
@@ -224,7 +232,7 @@ void wav_write_header(std::vector<std::uint8_t>& file, std::uint32_t n)
     media_put_le32(file, 2 * n);
 }
 
-bool ym6_write(const std::string& path, const std::uint8_t* frames, std::int32_t n)
+bool ym6_write(const std::string& path, const std::uint8_t* frames, std::int32_t n, std::int32_t rate)
 {
     std::vector<std::uint8_t> file;
     auto text = [&](const std::string& t) { file.insert(file.end(), t.c_str(), t.c_str() + t.size() + 1); };
@@ -235,7 +243,7 @@ bool ym6_write(const std::string& path, const std::uint8_t* frames, std::int32_t
     media_put_be32(file, 1);       // interleaved register data
     media_put_be16(file, 0);       // no digidrums
     media_put_be32(file, 2000000); // the chip's clock
-    media_put_be16(file, 50);      // player frame rate
+    media_put_be16(file, static_cast<std::uint16_t>(rate)); // player frame rate
     media_put_be32(file, 0);       // loop frame
     media_put_be16(file, 0);       // no additional data
     text(path);

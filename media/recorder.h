@@ -31,6 +31,7 @@ struct SoundRecorder {
     MediaOutFile wav;              // the WAV file being written, beside its name
     Ym2149* ym = nullptr;          // the chip of a YM recording, none for WAV
     std::int32_t frames = 0;       // YM frames collected
+    std::int32_t frames_at_60 = 0; // of them, frames of the 60 Hz display (735 samples)
     std::uint8_t regs_scratch[14] = {};
     std::uint8_t regs_last[14] = {};
     // The YM frames, R0-R13 of each, grown in steps of 256 KB.
@@ -59,8 +60,9 @@ bool recorder_stop(SoundRecorder& recorder);
 // shut-down on both hosts).
 void recorder_stop_active();
 
-// Writes a YM6 file of n frames of 14 registers each; false when it cannot
-// be created or written (no file is left then).
-bool ym6_write(const std::string& path, const std::uint8_t* frames, std::int32_t n);
+// Writes a YM6 file of n frames of 14 registers each, to be played at
+// rate frames a second (50 or 60); false when it cannot be created or
+// written (no file is left then).
+bool ym6_write(const std::string& path, const std::uint8_t* frames, std::int32_t n, std::int32_t rate);
 // The 44-byte header of a WAV file of n samples.
 void wav_write_header(std::vector<std::uint8_t>& file, std::uint32_t n);

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 xvfb xauth xdotool imagemagick sox pulseaudio
+  wine wine32:i386 xvfb xauth xdotool x11-utils imagemagick sox pulseaudio pulseaudio-utils
   # Direct3D under Wine draws through 32-bit OpenGL (Mesa's software
   # rasteriser on the bench's display); the dialogs' "MS Sans Serif" is Wine's.
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 fonts-wine

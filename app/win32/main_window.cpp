@@ -64,6 +64,17 @@ LRESULT CALLBACK shell_main_window_proc(HWND window, UINT message, WPARAM wparam
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_PAINT: {
+        // What a box or another window left on the picture goes at once:
+        // a running machine presents its next frame within a frame, a
+        // stopped one shows black, as the GUI does.
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        if (g_run_state != run_running && g_run_state != run_debug)
+            display_clear(true);
+        return 0;
+    }
     case WM_KEYDOWN:
     case WM_KEYUP:
         if (g_page_window)
@@ -74,7 +85,15 @@ LRESULT CALLBACK shell_main_window_proc(HWND window, UINT message, WPARAM wparam
     case WM_MOVE:
         gui_follow_main_window();
         break;
+    case gui_raise_message:
+        gui_keep_above_main_window();
+        return 0;
     case WM_ACTIVATE:
+        // Under Wine an activation raises the window over the GUI without
+        // a move in its Z-order being reported; once it is done, the GUI
+        // goes back on top.
+        if (LOWORD(wparam) != WA_INACTIVE)
+            PostMessageA(window, gui_raise_message, 0, 0);
         if ((LOWORD(wparam) == WA_ACTIVE || LOWORD(wparam) == WA_CLICKACTIVE) &&
             (g_run_state == run_running || g_run_state == run_debug))
             SetCursor(nullptr);

@@ -73,8 +73,10 @@ extern bool g_headless_registry_fails;
 extern std::int32_t g_headless_page;
 extern std::int32_t g_headless_pages_shown;
 
-// Scripted input: the keys held (by DirectInput code), the mouse movement
-// and buttons that the next mouse poll reports, the joystick's bits.
+// Scripted input: the keys pressed and released (by DirectInput code), each
+// change queued for the keyboard polls as a device's buffered data is, the
+// mouse movement and buttons that the next mouse poll reports, the
+// joystick's bits.
 void headless_set_key(int code, bool down);
 void headless_move_mouse(std::int32_t dx, std::int32_t dy);
 void headless_set_button(bool right, bool down);

@@ -36,6 +36,8 @@ std::int32_t g_headless_pages_shown = 0;
 namespace {
 
 std::uint8_t g_scripted_keys[256] = {};
+// A change did not fit the key queue: the next poll queues the held keys.
+bool g_keys_behind = false;
 MouseReport g_scripted_mouse = {};
 std::uint8_t g_previous_buttons[2] = {};
 std::uint8_t g_scripted_joystick = 0;
@@ -43,7 +45,12 @@ bool g_quit_requested = false;
 
 } // namespace
 
-void headless_set_key(int code, bool down) { g_scripted_keys[code & 0xFF] = down ? 0x80 : 0x00; }
+void headless_set_key(int code, bool down)
+{
+    g_scripted_keys[code & 0xFF] = down ? 0x80 : 0x00;
+    if (!input_queue_key_change(code, down))
+        g_keys_behind = true;
+}
 
 void headless_move_mouse(std::int32_t dx, std::int32_t dy)
 {
@@ -75,6 +82,8 @@ void headless_reset()
     g_headless_page = -1;
     g_headless_pages_shown = 0;
     std::memset(g_scripted_keys, 0, sizeof g_scripted_keys);
+    g_keys_behind = false;
+    input_clear_keys();
     g_scripted_mouse = {};
     std::memset(g_previous_buttons, 0, sizeof g_previous_buttons);
     g_scripted_joystick = 0;
@@ -181,10 +190,13 @@ bool input_init()
 }
 void input_shutdown() { g_input_acquired = 0; }
 
+// As the Windows host: the keys start from none held, and the keys held
+// now are pressed at the next poll.
 void input_acquire()
 {
-    std::memset(g_key_state, 0, sizeof g_key_state);
-    std::memset(g_previous_key_state, 0, sizeof g_previous_key_state);
+    input_clear_keys();
+    input_queue_key_state(g_scripted_keys);
+    g_keys_behind = false;
     g_input_acquired = 1;
 }
 
@@ -192,8 +204,11 @@ void input_unacquire() { g_input_acquired = 0; }
 
 void input_poll_keyboard()
 {
-    std::memcpy(g_previous_key_state, g_key_state, sizeof g_key_state);
-    std::memcpy(g_key_state, g_scripted_keys, sizeof g_key_state);
+    if (g_keys_behind) {
+        input_queue_key_state(g_scripted_keys);
+        g_keys_behind = false;
+    }
+    input_apply_key_changes();
 }
 
 void input_poll_mouse(MouseReport* report)

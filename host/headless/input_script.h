@@ -5,7 +5,10 @@
 //   FRAME joystick [up] [down] [left] [right] [fire]
 //   FRAME joystick none
 // FRAME counts the frames run from 0; an event takes effect before its frame
-// runs. Blank lines and lines starting with # are skipped.
+// runs, a key's change at the frame's first keyboard scan, or at a later
+// one when the key changed already in that scan (a tap within one frame
+// still makes and breaks). Blank lines and lines starting with # are
+// skipped.
 #pragma once
 
 #include <cstdint>

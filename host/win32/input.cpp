@@ -1,13 +1,13 @@
 // The host's keyboard, mouse and first joystick through DirectInput 8, for
 // the emulated keyboard processor. Mouse and keyboard are taken exclusively
 // while the machine runs and given back to the GUI pages otherwise; the
-// joystick stays taken from its set-up on.
+// joystick stays taken from its set-up on. The keyboard is read as
+// DirectInput's buffered data, every change in the order it came, so that
+// a press between two polls is not lost (host/input.h).
 #include <windows.h>
 
 #define DIRECTINPUT_VERSION 0x0800
 #include <dinput.h>
-
-#include <cstring>
 
 #include "app/settings.h"
 #include "app/win32/main_window.h"
@@ -28,6 +28,14 @@ IDirectInputDevice8A* g_keyboard_device = nullptr;
 IDirectInputDevice8A* g_joystick_device = nullptr;
 DIMOUSESTATE g_mouse_state = {};
 DIMOUSESTATE g_previous_mouse_state = {};
+
+// The changes DirectInput keeps for the keyboard between two polls: far
+// more than a person types in a frame.
+constexpr DWORD keyboard_buffer_size = 256;
+// The keyboard's changes were not all had (its buffer overflowed, it lost
+// its acquisition, or the key queue was full): the next poll that reads
+// the keyboard queues the keys as they are held then.
+bool g_keys_behind = false;
 
 template <class T>
 void release(T*& object)
@@ -86,12 +94,6 @@ void set_up_joystick()
     g_joystick_present = 1;
 }
 
-void clear_key_states()
-{
-    std::memset(g_key_state, 0, sizeof g_key_state);
-    std::memset(g_previous_key_state, 0, sizeof g_previous_key_state);
-}
-
 // A system device (mouse or keyboard), exclusive while the window is in the
 // foreground; 0, or the step that failed.
 int make_device(REFGUID guid, const DIDATAFORMAT* format, IDirectInputDevice8A** device)
@@ -108,6 +110,55 @@ int make_device(REFGUID guid, const DIDATAFORMAT* format, IDirectInputDevice8A**
 }
 
 bool button_down(BYTE button) { return (button & 0x80) != 0; }
+
+// The keyboard buffers its changes for GetDeviceData; a keyboard without
+// the buffer is read by its state alone, as held at each poll.
+void buffer_keyboard()
+{
+    DIPROPDWORD size = {};
+    size.diph.dwSize = sizeof size;
+    size.diph.dwHeaderSize = sizeof size.diph;
+    size.diph.dwHow = DIPH_DEVICE;
+    size.dwData = keyboard_buffer_size;
+    g_keyboard_device->SetProperty(DIPROP_BUFFERSIZE, &size.diph);
+}
+
+// Every change the keyboard buffered, into the key queue; false when the
+// keyboard could not be read (it is then acquired again).
+bool read_key_changes()
+{
+    for (;;) {
+        DIDEVICEOBJECTDATA data[32];
+        DWORD count = sizeof data / sizeof data[0];
+        const HRESULT read = g_keyboard_device->GetDeviceData(sizeof data[0], data, &count, 0);
+        if (read == static_cast<HRESULT>(DIERR_NOTBUFFERED)) {
+            g_keys_behind = true;
+            return true;
+        }
+        if (FAILED(read)) {
+            g_keyboard_device->Acquire();
+            g_keys_behind = true;
+            return false;
+        }
+        if (read == DI_BUFFEROVERFLOW)
+            g_keys_behind = true;
+        for (DWORD i = 0; i < count; ++i)
+            if (!input_queue_key_change(static_cast<int>(data[i].dwOfs), (data[i].dwData & 0x80) != 0))
+                g_keys_behind = true;
+        if (count < sizeof data / sizeof data[0])
+            return true;
+    }
+}
+
+// The keys as held now, for whatever changes were missed.
+void catch_up_keys()
+{
+    std::uint8_t state[256];
+    if (SUCCEEDED(g_keyboard_device->GetDeviceState(sizeof state, state))) {
+        input_queue_key_state(state);
+        g_keys_behind = false;
+    }
+}
 
 } // namespace
 
@@ -142,9 +193,10 @@ bool input_init()
         return fail(mouse_errors + step);
     if (const int step = make_device(GUID_SysKeyboard, &c_dfDIKeyboard, &g_keyboard_device))
         return fail(keyboard_errors + step);
+    buffer_keyboard();
     set_up_joystick();
     input_fill_key_map();
-    clear_key_states();
+    input_clear_keys();
     return true;
 }
 
@@ -159,13 +211,18 @@ void input_shutdown()
     g_joystick_present = 0;
 }
 
+// The keys start from none held: what the keyboard buffered before is
+// dropped, and the keys held now are pressed at the next poll.
 void input_acquire()
 {
+    input_clear_keys();
     if (g_mouse_device) {
         g_mouse_device->Acquire();
         g_keyboard_device->Acquire();
+        DWORD all = INFINITE;
+        g_keyboard_device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
+        g_keys_behind = true;
     }
-    clear_key_states();
     g_input_acquired = 1;
 }
 
@@ -178,18 +235,15 @@ void input_unacquire()
     g_input_acquired = 0;
 }
 
+// A keyboard that lost its acquisition (the window lost the foreground) is
+// taken again; this poll then sees nothing new, and a later one the keys
+// as they are held by then, so that none stays down on the ST that was let
+// go meanwhile.
 void input_poll_keyboard()
 {
-    std::memcpy(g_previous_key_state, g_key_state, sizeof g_key_state);
-    if (!g_keyboard_device)
-        return;
-    // A keyboard that lost its acquisition (the window lost the foreground)
-    // is taken again; this poll then sees nothing new.
-    std::uint8_t state[256];
-    if (FAILED(g_keyboard_device->GetDeviceState(sizeof state, state)))
-        g_keyboard_device->Acquire();
-    else
-        std::memcpy(g_key_state, state, sizeof state);
+    if (g_keyboard_device && read_key_changes() && g_keys_behind)
+        catch_up_keys();
+    input_apply_key_changes();
 }
 
 void input_poll_mouse(MouseReport* report)

@@ -282,6 +282,65 @@ TEST_F(DiskBrowserDialog, AnImageThatFailsToProbeShowsUnknownFormatAndIsNotInser
     EXPECT_EQ(std::string(g_diskpage_selected_path), disks() + "\\b.st");
 }
 
+// The width of a field's text in the field's font, and the field's own.
+struct TextFit {
+    int text;
+    int field;
+};
+TextFit fit_of(HWND page, int id)
+{
+    HWND field = control(page, id);
+    const std::string text = text_of(page, id);
+    HDC dc = GetDC(field);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(field, dc);
+    RECT r;
+    GetClientRect(field, &r);
+    return {size.cx, r.right};
+}
+
+TEST_F(DiskBrowserDialog, EachInformationFieldHoldsTheWholeTextOfEveryKindOfImage)
+{
+    ASSERT_TRUE(Korvo::started());
+    AutoInsertDiskA = 0;
+    const fixture::Geometry g{80, 2, 9};
+    const fixture::Bytes flat = fixture::st_image(g);
+    std::vector<fixture::FdiTrack> tracks;
+    for (int t = 0; t < g.tracks; ++t)
+        for (int h = 0; h < g.sides; ++h)
+            tracks.push_back(fixture::fdi_plain_track(t, h, g.sectors));
+    struct Image {
+        const char* name;
+        fixture::Bytes bytes;
+    };
+    const Image images[] = {
+        {"kind.st", flat},
+        {"kind.msa", fixture::msa_file(flat, g, true)},
+        {"kind.dim", fixture::dim_file(flat, g)},
+        {"kind.fdi", fixture::fdi_file(g.tracks, g.sides, tracks)},
+    };
+    for (const Image& image : images)
+        fixture::write_file(std::string("disks/") + image.name, image.bytes);
+    HWND page = open_page();
+    ASSERT_NE(page, nullptr);
+    HWND list = control(page, IDC_DISK_LIST);
+    for (const char* name : {"kind.st", "kind.msa", "kind.dim", "kind.fdi", "b.st"}) {
+        SCOPED_TRACE(name);
+        select_row(list, list_row(list, name));
+        ASSERT_EQ(text_of(page, IDC_DISK_NAME), name);
+        for (int id : {IDC_DISK_NAME, IDC_DISK_SIZE, IDC_DISK_FORMAT, IDC_DISK_TRACKS, IDC_DISK_SECTORS,
+                       IDC_DISK_SIDES, IDC_DISK_COMPLETE, IDC_DISK_WRITE_FLUSH}) {
+            const TextFit f = fit_of(page, id);
+            EXPECT_LE(f.text, f.field) << "\"" << text_of(page, id) << "\" in field " << id;
+        }
+    }
+    for (const Image& image : images)
+        fs::remove(std::string("disks/") + image.name);
+}
+
 TEST_F(DiskBrowserDialog, AChangeOfTheListThatIsNoSelectionPicksNothing)
 {
     ASSERT_TRUE(Korvo::started());

@@ -5,6 +5,7 @@
 // the notes that say a change waits for the next start.
 #include "tests/gui/page_harness.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -193,6 +194,68 @@ TEST_F(OptionsDialog, TheMachineAndItsRamSwitchAtOnce)
     EXPECT_EQ(FastDisk, 1);
     click(page, IDC_OPT_REAL_TIME);
     EXPECT_EQ(FastDisk, 0);
+}
+
+// The brightest pixel of a box's or radio's label (right of its box) as the
+// control draws itself, from 0 to 255.
+int label_brightness(HWND button)
+{
+    RECT r;
+    GetClientRect(button, &r);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.right;
+    info.bmiHeader.biHeight = -r.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, picture);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    int brightest = 0;
+    const auto* pixels = static_cast<const std::uint8_t*>(bits);
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = GetSystemMetrics(SM_CXMENUCHECK) + 2; x < r.right; ++x) {
+            const std::uint8_t* p = pixels + 4 * (y * r.right + x);
+            brightest = std::max(brightest, (p[0] + p[1] + p[2]) / 3);
+        }
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    return brightest;
+}
+
+TEST_F(OptionsDialog, DisabledBoxesAndRadiosAreDrawnDimOnTheBlackPage)
+{
+    ASSERT_TRUE(Korvo::started());
+    HWND page = Korvo::open(page_options);
+    ASSERT_NE(page, nullptr);
+    click(page, IDC_OPT_STFM);
+    struct Case {
+        const char* name;
+        int id;
+        bool enabled;
+    };
+    const auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(enabled(page, c.id), c.enabled);
+        const int brightness = label_brightness(control(page, c.id));
+        if (c.enabled)
+            EXPECT_GT(brightness, 180) << "in the pages' text colour";
+        else
+            EXPECT_LT(brightness, 140) << "dimmer than the enabled labels";
+    };
+    for (const Case& c : {Case{"the 4MB radio, never enabled", IDC_OPT_RAM_4MB, false},
+                          Case{"the 512K radio", IDC_OPT_RAM_512K, true},
+                          Case{"the STE DAC box on an STFM", IDC_OPT_DAC, false}})
+        check(c);
+    click(page, IDC_OPT_STE);
+    check({"the STE DAC box, enabled on an STE", IDC_OPT_DAC, true});
+    click(page, IDC_OPT_STFM);
+    check({"the STE DAC box, disabled again", IDC_OPT_DAC, false});
 }
 
 TEST_F(OptionsDialog, TheFrameSkipArrowsAndTheNotesOfChangesForTheNextStart)

@@ -75,13 +75,17 @@ TEST_F(SnapshotsDialog, ASlotIsSavedPreviewedLoadedAndErasedFromItsButtons)
     click(page, IDC_SNAP_OVERWRITE);
     ASSERT_EQ(dialogs.texts(), std::vector<std::string>{"Slot 5 has been overwritten."});
     EXPECT_EQ(dialogs.boxes[0].caption, "Korvo v1.40b");
-
+    const auto shows_the_saved_slot = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(enabled(page, IDC_SNAP_LOAD));
+        EXPECT_TRUE(enabled(page, IDC_SNAP_ERASE));
+        const COLORREF painted = picture_middle(page);
+        EXPECT_TRUE(GetRValue(painted) > 240 && GetGValue(painted) < 16 && GetBValue(painted) < 16)
+            << "the slot's picture is painted: " << std::hex << painted;
+    };
+    shows_the_saved_slot("at once after the save");
     click(page, IDC_SNAP_SLOT_1 + 4);
-    EXPECT_TRUE(enabled(page, IDC_SNAP_LOAD));
-    EXPECT_TRUE(enabled(page, IDC_SNAP_ERASE));
-    const COLORREF painted = picture_middle(page);
-    EXPECT_TRUE(GetRValue(painted) > 240 && GetGValue(painted) < 16 && GetBValue(painted) < 16)
-        << "the slot's picture is painted: " << std::hex << painted;
+    shows_the_saved_slot("picked again");
 
     Korvo::run();
     Korvo::frames(6);
@@ -99,11 +103,9 @@ TEST_F(SnapshotsDialog, ASlotIsSavedPreviewedLoadedAndErasedFromItsButtons)
     click(page, IDC_SNAP_ERASE);
     EXPECT_FALSE(fs::exists("MemoryShot/KorvoMemoryShot_5.Korvo"));
     EXPECT_EQ(picture_middle(page), RGB(0, 0, 0)) << "the erased slot's picture is cleared";
-    EXPECT_TRUE(enabled(page, IDC_SNAP_LOAD)) << "the buttons keep their state";
-
-    click(page, IDC_SNAP_LOAD);
-    Korvo::pump();
-    EXPECT_EQ(dialogs.texts().back(), "ERROR: Unable to load slot 5");
+    EXPECT_FALSE(enabled(page, IDC_SNAP_LOAD)) << "an empty slot, as a pick shows it";
+    EXPECT_FALSE(enabled(page, IDC_SNAP_ERASE));
+    EXPECT_TRUE(enabled(page, IDC_SNAP_OVERWRITE)) << "it can be filled again";
     EXPECT_EQ(g_current_page, page_snapshots) << "the GUI stays";
 }
 

@@ -79,7 +79,13 @@ TEST_F(KeyboardMachine, ScriptedInputArrivesAtTheAciaInterruptAsTheKeyboardProce
                                     "13 mouse -1 1\n"
                                     "14 button right up\n"
                                     "15 joystick up fire\n"
-                                    "16 joystick none\n");
+                                    "16 joystick none\n"
+                                    "18 key down B\n"
+                                    "18 key up B\n"
+                                    "20 key down C\n"
+                                    "20 key down D\n"
+                                    "20 key up C\n"
+                                    "20 key up D\n");
     const Run r = run("--rom '" + rom + "' --frames 30 --input '" + script + "'");
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_FALSE(r.ram.empty());
@@ -102,6 +108,8 @@ TEST_F(KeyboardMachine, ScriptedInputArrivesAtTheAciaInterruptAsTheKeyboardProce
         0xF8, 0x00, 0x00,
         0xFF, 0x81,             // joystick 1 up with fire, a frame after the host's
         0xFF, 0x00,
+        0x30, 0xB0,             // B pressed and released within one frame
+        0x20, 0x2E, 0xA0, 0xAE, // C and D tapped together within one frame: host code order
     };
     EXPECT_EQ(received, expected);
 }

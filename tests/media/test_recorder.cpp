@@ -5,6 +5,7 @@
 // recording; and a "sound" folder that cannot take a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,7 +55,7 @@ struct Ym6File {
     std::vector<std::string> texts;
 };
 
-Ym6File read_ym6(const std::vector<std::uint8_t>& f)
+Ym6File read_ym6(const std::vector<std::uint8_t>& f, std::uint32_t rate = 50)
 {
     Ym6File y;
     EXPECT_GE(f.size(), 34u + 4u);
@@ -66,7 +67,7 @@ Ym6File read_ym6(const std::vector<std::uint8_t>& f)
     EXPECT_EQ(be(f, 16, 4), 1u) << "interleaved register data";
     EXPECT_EQ(be(f, 20, 2), 0u) << "no digidrums";
     EXPECT_EQ(be(f, 22, 4), 2000000u) << "the chip's clock";
-    EXPECT_EQ(be(f, 26, 2), 50u) << "the player's frame rate";
+    EXPECT_EQ(be(f, 26, 2), rate) << "the player's frame rate";
     EXPECT_EQ(be(f, 28, 4), 0u) << "the loop frame";
     EXPECT_EQ(be(f, 32, 2), 0u) << "no additional data";
     std::size_t at = 34;
@@ -112,6 +113,42 @@ TEST(YmRecording, WaitsForTheChipsFirstSoundThenHoldsTheRegistersOfEveryFrame)
         EXPECT_EQ(regs[13], regs[0] == 6 ? 10 : 0xFF) << "the shape in the frame that wrote it, else no restart";
         for (int quiet : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 14, 15})
             EXPECT_EQ(regs[quiet], 0) << "register " << quiet;
+    }
+}
+
+// The tune with its display in 60 Hz mode: the sync mode byte of its first
+// write to the shifter ($FF820A) is 0 in place of 2.
+std::vector<std::uint8_t> tune_at_60_hz()
+{
+    std::vector<std::uint8_t> rom(k_m68k_ym_tune, k_m68k_ym_tune + k_m68k_ym_tune_size);
+    const std::uint8_t sync_write[] = {0x11, 0xFC, 0x00, 0x02, 0x82, 0x0A}; // MOVE.B #2,$FF820A.W
+    const auto at = std::search(rom.begin(), rom.end(), std::begin(sync_write), std::end(sync_write));
+    EXPECT_NE(at, rom.end()) << "the tune sets the sync mode";
+    if (at != rom.end())
+        at[3] = 0;
+    return rom;
+}
+
+TEST(YmRecording, ThePlayerRateIsTheDisplaysRateOfTheFramesRecorded)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> rom;
+        std::uint32_t rate;
+    };
+    const Case cases[] = {
+        {"50 Hz display", std::vector<std::uint8_t>(k_m68k_ym_tune, k_m68k_ym_tune + k_m68k_ym_tune_size), 50},
+        {"60 Hz display", tune_at_60_hz(), 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaFolder folder;
+        RomRun run(std::span(c.rom.data(), c.rom.size()));
+        start_active(&g_ym, true);
+        run.frames(20);
+        recorder_stop_active();
+        const Ym6File y = read_ym6(MediaFolder::read(folder.path() / "sound" / "song_000.ym"), c.rate);
+        EXPECT_GE(y.frames.size(), 10u);
     }
 }
 

@@ -32,6 +32,8 @@ constexpr std::int32_t sector_cycles = 160000, sector_jitter = 8000; // one 512-
 constexpr std::int32_t not_found_cycles = 6400000; // the controller gives up after five turns
 constexpr std::int32_t write_track_cycles = 1440000;
 constexpr std::int32_t motor_off_cycles = 14400000, motor_off_jitter = 160000;
+// The motor keeps turning this long after a command has finished.
+constexpr std::int32_t motor_run_on_cycles = 14400000;
 // "FastDisk": every command but an unprotected Write Track ends this soon.
 constexpr std::int32_t fast_disk_cycles = 1024;
 
@@ -93,9 +95,9 @@ std::int32_t track_0_bit() { return g_fdc.track == 0 ? status_track_0 : 0; }
 
 // The command waits for its action; the running CPU slice ends so that the
 // scheduler sees the new time at once.
-void schedule(std::int32_t action, std::int32_t t, bool fast_disk_applies)
+void schedule(FdcAction action, std::int32_t t, bool fast_disk_applies)
 {
-    g_fdc.pending_action = action;
+    g_fdc.action = action;
     cpu_release_timeslice();
     if (fast_disk_applies && FastDisk)
         g_fdc.completion_time = t + fast_disk_cycles;
@@ -131,7 +133,7 @@ void type_one_start(std::uint32_t command, std::int32_t t)
 void type_one_finish(std::int32_t t)
 {
     g_fdc.final_status = status_type_one_done | track_0_bit();
-    schedule(1, t, true);
+    schedule(FdcAction::finish, t, true);
 }
 
 void step(std::uint32_t command, std::int32_t t, std::int32_t direction)
@@ -166,7 +168,7 @@ void record_not_found(std::int32_t t)
 {
     delay(not_found_cycles);
     g_fdc.final_status = status_not_found;
-    schedule(1, t, true);
+    schedule(FdcAction::finish, t, true);
 }
 
 std::int32_t sector_time(std::int32_t size) { return size / 512 * sector_cycles + jitter(sector_jitter); }
@@ -255,7 +257,7 @@ void fdc_restore(std::uint32_t command, std::int32_t t)
     delay(step_rate(command) * distance + jitter(step_jitter) + settle_cycles);
     g_fdc.track = 0;
     g_fdc.final_status = status_type_one_done | status_track_0;
-    schedule(1, t, true);
+    schedule(FdcAction::finish, t, true);
 }
 
 void fdc_seek(std::uint32_t command, std::int32_t t)
@@ -296,10 +298,10 @@ void fdc_read_sector(std::uint32_t command, std::int32_t t)
     dma_to_ram(d.sector_size);
     --g_fdc.sectors_left;
     g_fdc.final_status = status_done;
-    std::int32_t action = 1;
+    FdcAction action = FdcAction::finish;
     if (multiple && g_fdc.sectors_left > 0) {
         ++g_fdc.sector;
-        action = 3;
+        action = FdcAction::next_sector;
     }
     schedule(action, t, true);
 }
@@ -320,7 +322,7 @@ void fdc_read_next_sector(std::int32_t t)
     ++g_fdc.sector;
     --g_fdc.sectors_left;
     g_fdc.final_status = status_done;
-    schedule(g_fdc.sectors_left > 0 ? 3 : 1, t, true);
+    schedule(g_fdc.sectors_left > 0 ? FdcAction::next_sector : FdcAction::finish, t, true);
 }
 
 // The 512 bytes are taken from RAM at once; the motor is not started. A
@@ -339,14 +341,14 @@ void fdc_write_sector(std::uint32_t, std::int32_t t)
         delay(sector_cycles + jitter(sector_jitter));
         g_pending_dma_address = static_cast<std::int32_t>((static_cast<std::uint32_t>(g_fdc.dma_address) + 512) & 0xFFFFFF);
     }
-    schedule(1, t, true);
+    schedule(FdcAction::finish, t, true);
 }
 
 void fdc_read_address(std::uint32_t, std::int32_t t)
 {
     g_fdc.status = g_fdc.final_status = status_type_one_done;
     g_fdc.completion_time = t + fast_disk_cycles;
-    schedule(1, t, false);
+    schedule(FdcAction::finish, t, false);
 }
 
 void fdc_read_track(std::uint32_t command, std::int32_t t)
@@ -359,11 +361,11 @@ void fdc_write_track(std::uint32_t, std::int32_t t)
 {
     write_start(t);
     g_fdc.final_status = status_type_one_done;
-    schedule(1, t, false);
+    schedule(FdcAction::finish, t, false);
     if (write_protected()) {
         delay(not_found_cycles);
         g_fdc.final_status = status_write_protect;
-        schedule(1, t, true);
+        schedule(FdcAction::finish, t, true);
         return;
     }
     delay(write_track_cycles);
@@ -376,16 +378,54 @@ void fdc_force_interrupt(std::uint32_t command, std::int32_t t)
     if (command & command_interrupt_now) {
         g_fdc.completion_time = t;
         g_fdc.final_status = status_type_one_done;
-        schedule(1, t, false);
+        schedule(FdcAction::finish, t, false);
         return;
     }
     // No condition: the line is asserted at once, with no MFP interrupt,
     // and the motor stops later.
     assert_line();
     g_fdc.status = status_type_one_done;
-    g_fdc.pending_action = 2;
+    g_fdc.action = FdcAction::motor_off;
     g_fdc.completion_time = t;
     delay(motor_off_cycles + jitter(motor_off_jitter));
+}
+
+bool fdc_action_waits() { return g_fdc.action != FdcAction::none; }
+
+bool fdc_serve(SchedPass& pass)
+{
+    if (g_fdc.action == FdcAction::none)
+        return false;
+    if (g_cpu_context.odometer >= g_fdc.completion_time) {
+        if (g_pending_dma_address != -1) {
+            g_fdc.dma_address = g_pending_dma_address;
+            g_pending_dma_address = -1;
+        }
+        switch (g_fdc.action) {
+        case FdcAction::finish: // the status, the interrupt line, then the motor runs on
+            g_fdc.status = g_fdc.final_status;
+            g_fdc.action = FdcAction::motor_off;
+            g_fdc.completion_time = g_cpu_context.odometer + motor_run_on_cycles;
+            assert_line();
+            if (mfp_raise_input(pass, mfp_channel_fdc, event_fdc))
+                return true;
+            break;
+        case FdcAction::next_sector:
+            fdc_read_next_sector(g_fdc.completion_time);
+            break;
+        case FdcAction::motor_off: // sounding its spin-down from where it stands
+            g_fdc.action = FdcAction::none;
+            g_fdc.motor_on = 0;
+            g_fdc.status = 0;
+            g_current_clip = &g_clip_spin_down;
+            mfp_clear_pending(mfp_channel_fdc);
+            break;
+        case FdcAction::none:
+            break;
+        }
+    }
+    sched_offer(pass, g_fdc.completion_time, event_fdc);
+    return false;
 }
 
 std::uint32_t fdc_read_register(std::uint32_t, const MemoryRegion*, std::int32_t)
@@ -452,7 +492,7 @@ constexpr std::int32_t chunk_version = 2;
 bool fdc_save_chunk(SnapshotFile& file)
 {
     const FdcState& s = g_fdc;
-    const std::int32_t fields[] = {chunk_version,  s.completion_time, s.pending_action,        s.motor_on ? 1 : 0,
+    const std::int32_t fields[] = {chunk_version,  s.completion_time, static_cast<std::int32_t>(s.action), s.motor_on ? 1 : 0,
                                    s.track,        s.sector,          s.data,                  s.status,
                                    s.final_status, s.step_direction,  s.dma_address,           g_pending_dma_address,
                                    s.dma_to_disk,  s.dma_off,         s.sector_count,          s.sectors_left,
@@ -467,7 +507,7 @@ bool fdc_load_chunk(SnapshotFile& file)
     const std::int32_t version = snapshot_read_int(file);
     FdcState s{};
     s.completion_time = snapshot_read_int(file);
-    s.pending_action = snapshot_read_int(file);
+    const std::int32_t action = snapshot_read_int(file);
     s.motor_on = snapshot_read_int(file) != 0 ? 1 : 0;
     for (std::int32_t* field : {&s.track, &s.sector, &s.data, &s.status, &s.final_status, &s.step_direction,
                                 &s.dma_address})
@@ -476,8 +516,9 @@ bool fdc_load_chunk(SnapshotFile& file)
     for (std::int32_t* field : {&s.dma_to_disk, &s.dma_off, &s.sector_count, &s.sectors_left})
         *field = snapshot_read_int(file);
     const std::int32_t port_a = version >= 2 ? snapshot_read_int(file) : -1;
-    if (file.failed || s.pending_action < 0 || s.pending_action > 3)
+    if (file.failed || action < 0 || action > static_cast<std::int32_t>(FdcAction::next_sector))
         return false;
+    s.action = static_cast<FdcAction>(action);
     g_fdc = s;
     g_pending_dma_address = pending_dma_address;
     if (version >= 2)

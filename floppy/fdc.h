@@ -9,14 +9,24 @@
 #include "cpu/io.h"
 
 class DiskImage;
+struct SchedPass;
 struct SnapshotFile;
+
+// What the controller does when its completion time comes; the numbers are
+// those of the snapshot chunk.
+enum class FdcAction : std::int32_t {
+    none = 0,
+    finish = 1,      // the command ends: its status, the interrupt line, then the motor runs on
+    motor_off = 2,   // the motor stops
+    next_sector = 3, // the next sector of a multi-sector read
+};
 
 // The controller's registers, the DMA address and count, and the pending
 // action with its completion time. Zero at program start; a machine reset
 // does not touch it.
 struct FdcState {
-    std::int32_t completion_time; // cycle time at which pending_action runs
-    std::int32_t pending_action;  // 0 none, 1 finish the command, 2 motor off, 3 next sector
+    std::int32_t completion_time; // cycle time at which the action runs
+    FdcAction action;
     std::uint8_t motor_on;
     std::int32_t track;           // also the head position
     std::int32_t sector;
@@ -97,9 +107,16 @@ void fdc_write_track(std::uint32_t command, std::int32_t cycle_time);
 // Type IV, accepted whatever the controller is doing.
 void fdc_force_interrupt(std::uint32_t command, std::int32_t cycle_time);
 
-// The scheduler's call when the next sector of a multi-sector read is due,
-// with the time it was due at; it sets the next action and its time.
+// The next sector of a multi-sector read, due at the time given; it sets
+// the next action and its time.
 void fdc_read_next_sector(std::int32_t due_time);
+
+// The scheduler's slot of the controller: the action whose time has come,
+// then its time offered; true when the interrupt of a finished command was
+// queued. A motor-off action offers the time just passed.
+bool fdc_serve(SchedPass& pass);
+// The action's time moves with the frame while one waits.
+bool fdc_action_waits();
 
 // The jitter of the drive's mechanics comes from a 15-bit generator of its
 // own, restarted at each command from this seed, the frame and the cycle

@@ -8,9 +8,19 @@ constinit IoShadowPage g_acia_regs{};
 namespace {
 
 // Status bits of a 6850.
+constexpr std::uint8_t receive_register_full = 0x01;
 constexpr std::uint8_t transmit_register_empty = 0x02;
+constexpr std::uint8_t interrupt_request = 0x80;
 
 } // namespace
+
+bool acia_receive(const SchedPass& pass, std::uint8_t byte)
+{
+    g_acia_regs[0] |= receive_register_full | interrupt_request;
+    g_acia_regs[2] = byte;
+    g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~0x10);
+    return mfp_raise_input(pass, mfp_channel_acia, event_acia);
+}
 
 std::uint32_t acia_read_keyboard_status(std::uint32_t, const MemoryRegion*, std::int32_t)
 {

@@ -14,6 +14,13 @@ extern IoShadowPage g_acia_regs;
 
 extern const IoPageHandlers g_acia_io;
 
+// A byte from the keyboard processor arrives in the keyboard ACIA: its
+// receive register full with an interrupt request, the keyboard interrupt
+// line (the MFP's GPIP bit 4) asserted; true when the MFP's interrupt was
+// queued.
+struct SchedPass;
+bool acia_receive(const SchedPass& pass, std::uint8_t byte);
+
 // $FFFC00: the status byte, with the transmit register always empty (bit 1).
 std::uint32_t acia_read_keyboard_status(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 // $FFFC02: the received byte; the status is cleared, the MFP's GPIP bit 4

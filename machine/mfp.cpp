@@ -1,6 +1,7 @@
 #include "machine/mfp.h"
 
 #include "cpu/cpu.h"
+#include "machine/shifter.h"
 #include "media/snapshot.h"
 
 MfpTimer g_mfp_timer_a{0, 1, 0, 0};
@@ -51,10 +52,6 @@ void stop(MfpTimer& timer)
     timer.next = 0;
 }
 
-// A control byte of timer A or B whose mode is a delay (1-7) with the reset
-// bit clear; a mode of 0 stops the timer whatever the byte's other bits.
-bool delay_mode(std::uint8_t control) { return (control & 0x0F) != 0 && (control & 0x18) == 0; }
-
 // Timers A and B count the MFP's clock: a full count of d steps of
 // prescaler p is d x p x 8,021,247 / 2,457,600 CPU cycles, rounded down once.
 void rate_a_b(MfpTimer& timer, std::uint8_t control, std::uint8_t data)
@@ -94,22 +91,26 @@ void restart_c_d(MfpTimer& timer, bool enabled, unsigned value, MfpRegister data
         stop(timer);
 }
 
-void restart_timer_a(std::uint8_t control, std::int32_t t)
+// Timer A restarts from its control register as it stands.
+void restart_timer_a(std::int32_t t)
 {
-    if ((reg(mfp_iera) & 0x20) && delay_mode(control))
-        start_a_b(g_mfp_timer_a, control, mfp_tadr, t);
-    else // event count and pulse width do not run timer A
+    if (mfp_timer_mode(g_mfp_regs, mfp_timer_a) == MfpTimerMode::delay)
+        start_a_b(g_mfp_timer_a, reg(mfp_tacr), mfp_tadr, t);
+    else
         stop(g_mfp_timer_a);
     cpu_release_timeslice();
 }
 
-void restart_timer_b(std::uint8_t control, std::int32_t t)
+// Timer B likewise; in event count mode (8) it counts display lines from
+// now, while the pulse width modes stop its delay.
+void restart_timer_b(std::int32_t t)
 {
-    const bool runs = (reg(mfp_iera) & 0x01) && (control & 0x0F) != 0 && (control & 0x10) == 0;
-    if (runs && (control & 0x0F) == 0x08) {
-        g_mfp_timer_b.event_count = reg(mfp_tbdr); // counts display lines from now
+    const std::uint8_t control = reg(mfp_tbcr);
+    const MfpTimerMode mode = mfp_timer_mode(g_mfp_regs, mfp_timer_b);
+    if (mode == MfpTimerMode::counts_lines && (control & 0x0F) == 0x08) {
+        g_mfp_timer_b.event_count = reg(mfp_tbdr);
         g_mfp_timer_b.next = 0;
-    } else if (runs && delay_mode(control)) {
+    } else if (mode == MfpTimerMode::delay) {
         start_a_b(g_mfp_timer_b, control, mfp_tbdr, t);
     } else {
         stop(g_mfp_timer_b);
@@ -231,7 +232,7 @@ void mfp_write_iera(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
     const std::uint8_t changed = old ^ v;
     if (changed & 0x01) {
         if (v & 0x01) {
-            restart_timer_b(reg(mfp_tbcr), t);
+            restart_timer_b(t);
         } else {
             g_mfp_regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x01);
             g_mfp_timer_b.tick = 1;
@@ -239,7 +240,7 @@ void mfp_write_iera(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
     }
     if (changed & 0x20) {
         if (v & 0x20)
-            restart_timer_a(reg(mfp_tacr), t);
+            restart_timer_a(t);
         else
             g_mfp_regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x20);
     }
@@ -283,7 +284,7 @@ void mfp_write_tacr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
     if (v != 0 && v == reg(mfp_tacr))
         return;
     g_mfp_regs[mfp_tacr] = v;
-    restart_timer_a(v, t);
+    restart_timer_a(t);
 }
 
 // Timer B restarts at every write, also of the value it holds.
@@ -291,7 +292,7 @@ void mfp_write_tbcr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
 {
     const std::uint8_t v = static_cast<std::uint8_t>(value);
     g_mfp_regs[mfp_tbcr] = v;
-    restart_timer_b(v, t);
+    restart_timer_b(t);
 }
 
 void mfp_write_tcdcr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t t)
@@ -316,7 +317,7 @@ void mfp_apply_tcdcr(std::uint32_t, std::uint32_t value, const MemoryRegion*, st
 void mfp_write_tadr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
     g_mfp_regs[mfp_tadr] = static_cast<std::uint8_t>(value);
-    restart_timer_a(reg(mfp_tacr), t);
+    restart_timer_a(t);
 }
 
 // Timer B takes a new count at its next restart or event-count reload.
@@ -398,6 +399,129 @@ constexpr IoPageHandlers g_mfp_io = [] {
     return page;
 }();
 
+std::int32_t mfp_in_service_level()
+{
+    const std::uint32_t isr = static_cast<std::uint32_t>(g_mfp_regs[mfp_isra]) << 8 | g_mfp_regs[mfp_isrb];
+    std::int32_t level = 0;
+    for (std::uint32_t v = isr; v; v >>= 1)
+        ++level;
+    return level;
+}
+
+bool mfp_raise_channel(const MfpChannel& c, EventCode code)
+{
+    if (cpu_raise_interrupt(6, (g_mfp_regs[mfp_vr] & 0xF0) | c.number) != 0)
+        return false;
+    if (g_mfp_regs[mfp_vr] & 0x08)
+        g_mfp_regs[c.in_service] |= c.bit;
+    g_last_event = code;
+    return true;
+}
+
+namespace {
+
+bool sr_mask_is_7() { return (g_cpu_context.sr & 0x0700) == 0x0700; }
+
+// An enabled channel's event happened: to the CPU at once when it can take
+// it, else into the pending bit. The timers' own expiries also wait while the
+// CPU's interrupt mask is 7; true when it was queued.
+bool signal(const SchedPass& pass, const MfpChannel& c, EventCode code, bool sr_test)
+{
+    if (mfp_bit_set(c.mask, c.bit) && pass.in_service_level <= c.number && !(sr_test && sr_mask_is_7()) &&
+        mfp_raise_channel(c, code))
+        return true;
+    g_mfp_regs[c.pending] |= c.bit;
+    return false;
+}
+
+// A delay-mode timer: at its expiry the next one is a period later; true
+// when the expiry's interrupt was queued.
+bool run_timer(SchedPass& pass, MfpTimer& timer, const MfpChannel& c, EventCode code)
+{
+    if (g_cpu_context.odometer >= timer.next) {
+        timer.next += timer.period;
+        if (signal(pass, c, code, true))
+            return true;
+    }
+    sched_offer(pass, timer.next, code);
+    return false;
+}
+
+bool serve_delay(SchedPass& pass, MfpTimerIndex index, MfpTimer& timer, const MfpChannel& c, EventCode code)
+{
+    return mfp_timer_mode(g_mfp_regs, index) == MfpTimerMode::delay && run_timer(pass, timer, c, code);
+}
+
+} // namespace
+
+bool mfp_raise_input(const SchedPass& pass, const MfpChannel& c, EventCode code)
+{
+    return mfp_bit_set(c.enable, c.bit) && signal(pass, c, code, false);
+}
+
+MfpTimerMode mfp_timer_mode(const IoShadowPage& regs, MfpTimerIndex timer)
+{
+    const auto mode = [](bool runs) { return runs ? MfpTimerMode::delay : MfpTimerMode::stopped; };
+    const std::uint8_t tcdcr = regs[mfp_tcdcr];
+    switch (timer) {
+    case mfp_timer_a: {
+        const std::uint8_t tacr = regs[mfp_tacr];
+        return mode((regs[mfp_iera] & 0x20) && (tacr & 0x0F) != 0 && (tacr & 0x18) == 0);
+    }
+    case mfp_timer_b: {
+        const std::uint8_t tbcr = regs[mfp_tbcr];
+        if (!(regs[mfp_iera] & 0x01) || (tbcr & 0x0F) == 0 || (tbcr & 0x10) != 0)
+            return MfpTimerMode::stopped;
+        return (tbcr & 0x08) ? MfpTimerMode::counts_lines : MfpTimerMode::delay;
+    }
+    case mfp_timer_c:
+        return mode((regs[mfp_ierb] & 0x20) && (tcdcr & 0xF0) != 0 && (tcdcr & 0x80) == 0);
+    case mfp_timer_d:
+        return mode((regs[mfp_ierb] & 0x10) && (tcdcr & 0x0F) != 0 && (tcdcr & 0x08) == 0);
+    }
+    return MfpTimerMode::stopped;
+}
+
+bool mfp_timer_delays(MfpTimerIndex timer) { return mfp_timer_mode(g_mfp_regs, timer) == MfpTimerMode::delay; }
+
+bool mfp_serve_timer_a(SchedPass& pass)
+{
+    return serve_delay(pass, mfp_timer_a, g_mfp_timer_a, mfp_channel_timer_a, event_timer_a);
+}
+
+// In event count mode timer B counts the displayed lines: the line event
+// that this pass saw, while the display is active; the display ends after
+// line 263 unless the bottom border is open. It offers no time then.
+bool mfp_serve_timer_b(SchedPass& pass)
+{
+    switch (mfp_timer_mode(g_mfp_regs, mfp_timer_b)) {
+    case MfpTimerMode::stopped:
+        return false;
+    case MfpTimerMode::counts_lines:
+        if (!g_display_active || !pass.line_event)
+            return false;
+        if (g_line_counter == 263 && !g_bottom_border_open)
+            g_display_active = 0;
+        if (--g_mfp_timer_b.event_count != 0)
+            return false;
+        g_mfp_timer_b.event_count = g_mfp_regs[mfp_tbdr];
+        return signal(pass, mfp_channel_timer_b, event_timer_b, false);
+    case MfpTimerMode::delay:
+        break;
+    }
+    return run_timer(pass, g_mfp_timer_b, mfp_channel_timer_b, event_timer_b);
+}
+
+bool mfp_serve_timer_c(SchedPass& pass)
+{
+    return serve_delay(pass, mfp_timer_c, g_mfp_timer_c, mfp_channel_timer_c, event_timer_c);
+}
+
+bool mfp_serve_timer_d(SchedPass& pass)
+{
+    return serve_delay(pass, mfp_timer_d, g_mfp_timer_d, mfp_channel_timer_d, event_timer_d);
+}
+
 void mfp_io_reset()
 {
     for (MfpTimer* timer : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
@@ -477,10 +601,9 @@ bool mfp_load_chunk(SnapshotFile& file)
     rate_a_b(rate_b, tbcr, regs[mfp_tbdr]);
     rate_c_d(rate_c, (tcdcr >> 4) & 7, regs[mfp_tcdr]);
     rate_c_d(rate_d, tcdcr & 7, regs[mfp_tddr]);
-    const bool a_runs = (regs[mfp_iera] & 0x20) && delay_mode(tacr);
-    const bool b_runs = (regs[mfp_iera] & 0x01) && delay_mode(tbcr);
-    const bool c_runs = (regs[mfp_ierb] & 0x20) && (tcdcr & 0x70) && !(tcdcr & 0x80);
-    const bool d_runs = (regs[mfp_ierb] & 0x10) && (tcdcr & 0x07) && !(tcdcr & 0x08);
+    const auto delays = [&](MfpTimerIndex timer) { return mfp_timer_mode(regs, timer) == MfpTimerMode::delay; };
+    const bool a_runs = delays(mfp_timer_a), b_runs = delays(mfp_timer_b), c_runs = delays(mfp_timer_c),
+               d_runs = delays(mfp_timer_d);
     if (!settle(a, a_runs, rate_a) || !settle(b, b_runs, rate_b) || !settle(c, c_runs, rate_c) ||
         !settle(d, d_runs, rate_d))
         return false;

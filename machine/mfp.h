@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "cpu/cpu.h"
 #include "cpu/io.h"
+#include "machine/sched.h"
 
 // The registers' offsets in the page.
 enum MfpRegister : std::uint8_t {
@@ -99,6 +101,90 @@ void mfp_apply_ierb(std::uint32_t address, std::uint32_t value, const MemoryRegi
 void mfp_apply_tcdcr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_apply_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void mfp_apply_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
+
+// An interrupt channel (0-15) and its bit in the four interrupt registers:
+// the A registers hold channels 8-15, the B registers 0-7. Timer A's
+// waiting interrupt is dropped, not kept, while the CPU's interrupt mask is
+// 7; every other channel's waits.
+struct MfpChannel {
+    std::uint8_t enable, pending, in_service, mask, bit;
+    std::int32_t number;
+    bool lost_under_mask_7;
+};
+
+constexpr MfpChannel mfp_channel(std::int32_t c, bool lost_under_mask_7 = false)
+{
+    return c >= 8 ? MfpChannel{mfp_iera, mfp_ipra, mfp_isra, mfp_imra, std::uint8_t(1u << (c - 8)), c, lost_under_mask_7}
+                  : MfpChannel{mfp_ierb, mfp_iprb, mfp_isrb, mfp_imrb, std::uint8_t(1u << c), c, lost_under_mask_7};
+}
+
+// The channels the machine's chips raise.
+inline constexpr MfpChannel mfp_channel_timer_a = mfp_channel(13, true);
+inline constexpr MfpChannel mfp_channel_timer_b = mfp_channel(8);
+inline constexpr MfpChannel mfp_channel_fdc = mfp_channel(7);  // GPIP 5, the floppy controller
+inline constexpr MfpChannel mfp_channel_acia = mfp_channel(6); // GPIP 4, the keyboard ACIA
+inline constexpr MfpChannel mfp_channel_timer_c = mfp_channel(5);
+inline constexpr MfpChannel mfp_channel_timer_d = mfp_channel(4);
+
+// The in-service level that blocks the channels of the same or a lower
+// number: 1 + the highest channel in service, 0 for none.
+std::int32_t mfp_in_service_level();
+
+// The CPU took the channel's level-6 request: the in-service bit under
+// software end of interrupt, and g_last_event names the event it came from.
+bool mfp_raise_channel(const MfpChannel& c, EventCode code);
+
+inline bool mfp_bit_set(std::uint8_t reg, std::uint8_t bit) { return (g_mfp_regs[reg] & bit) != 0; }
+
+// A channel whose interrupt waits in its pending bit goes to the CPU when it
+// is enabled, unmasked and not blocked by a channel in service; true when it
+// was queued (the pass then ends). Every pass asks it for five channels,
+// hundreds of passes a frame: it is inlined into the pass.
+[[gnu::always_inline]] inline bool mfp_deliver_pending(const SchedPass& pass, const MfpChannel& c, EventCode code)
+{
+    if (!mfp_bit_set(c.enable, c.bit) || !mfp_bit_set(c.pending, c.bit) || !mfp_bit_set(c.mask, c.bit) ||
+        pass.in_service_level > c.number)
+        return false;
+    if (c.lost_under_mask_7 && (g_cpu_context.sr & 0x0700) == 0x0700) {
+        g_mfp_regs[c.pending] &= static_cast<std::uint8_t>(~c.bit);
+        return false;
+    }
+    if (!mfp_raise_channel(c, code))
+        return false; // the level is still pending at the CPU: the bit waits
+    g_mfp_regs[c.pending] &= static_cast<std::uint8_t>(~c.bit);
+    return true;
+}
+
+// A chip's interrupt line (GPIP 4 or 5) fell: an enabled channel goes to
+// the CPU at once when it can take it, else into its pending bit; a
+// disabled one records nothing. True when it was queued.
+bool mfp_raise_input(const SchedPass& pass, const MfpChannel& c, EventCode code);
+
+// The channel's waiting interrupt is withdrawn.
+inline void mfp_clear_pending(const MfpChannel& c) { g_mfp_regs[c.pending] &= static_cast<std::uint8_t>(~c.bit); }
+
+// The timers.
+enum MfpTimerIndex : std::uint8_t { mfp_timer_a, mfp_timer_b, mfp_timer_c, mfp_timer_d };
+
+// How a timer runs by its enable bit and its control register: the rule the
+// scheduler's slots, the frame end's rebase, the restarts of timers A and
+// B and the snapshot's checks share. A control byte whose mode bits are 0
+// stops its timer whatever its other bits hold; timer A's event count and
+// pulse width modes do not run it; timer B's event count and pulse width
+// modes count display lines; timers C and D stop while bit 7 (C) or bit 3
+// (D) of their control register is set.
+enum class MfpTimerMode : std::uint8_t { stopped, delay, counts_lines };
+MfpTimerMode mfp_timer_mode(const IoShadowPage& regs, MfpTimerIndex timer);
+// The timer's expiry time moves with the frame: it runs in delay mode.
+bool mfp_timer_delays(MfpTimerIndex timer);
+
+// The scheduler's slots of the four timers: each carries out its expiry
+// when it is due (or timer B's count of the line event that the pass saw)
+// and offers its next one; true when the expiry's interrupt was queued.
+bool mfp_serve_timer_a(SchedPass& pass);
+bool mfp_serve_timer_b(SchedPass& pass);
+bool mfp_serve_timer_c(SchedPass& pass);
+bool mfp_serve_timer_d(SchedPass& pass);
 
 // The I/O reset: every timer's next expiry -1 (tick and period stay), every
 // channel enabled, nothing pending, in service or unmasked, the timers'

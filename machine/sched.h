@@ -33,7 +33,6 @@ extern std::int32_t g_hbl_next;
 extern std::int32_t g_line_event_next;
 extern std::int32_t g_line_counter;  // line events passed in this frame
 extern std::int32_t g_frame_counter; // frames since start; indexes the jitter
-extern std::int32_t g_acia_next;     // the next keyboard tick
 // 0 or 4 cycles added to the line events, by frame and line.
 inline constexpr int line_jitter_size = 33;
 extern const std::int32_t g_line_jitter[line_jitter_size];
@@ -41,6 +40,28 @@ extern const std::int32_t g_line_jitter[line_jitter_size];
 extern std::int32_t g_mixed_samples;
 // The field the interlaced line output draws next.
 extern std::uint8_t g_interlace_field;
+
+// One pass of the scheduler over its slots: the in-service level of the
+// MFP at the start of the pass, the nearest time the slots have offered so
+// far, and what the slots tell the later ones (a line event passed, the
+// frame is due).
+struct SchedPass {
+    std::int32_t in_service_level;
+    std::int32_t nearest;
+    bool line_event;
+    bool frame_due;
+};
+
+// A slot offers the time of its next event: the nearest one so far becomes
+// the pass's, with its event code in g_last_event. On equal times the slot
+// served first keeps its code.
+inline void sched_offer(SchedPass& pass, std::int32_t time, EventCode code)
+{
+    if (time < pass.nearest) {
+        pass.nearest = time;
+        g_last_event = code;
+    }
+}
 
 // Carries out the events due at the odometer. -1 after the frame end; 0
 // when an interrupt was queued (g_last_event names its event); otherwise

@@ -20,6 +20,7 @@
 #include "floppy/disk.h"
 #include "floppy/fdc.h"
 #include "host/headless/headless.h"
+#include "machine/ikbd.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
@@ -487,11 +488,11 @@ TEST_F(Controller, ForceInterruptWithoutConditionAssertsTheLineAtOnceAndStopsThe
     const std::int64_t t = command(0xD0);
     EXPECT_TRUE(line_asserted());
     EXPECT_EQ(get(select_command), 0xA0u);
-    EXPECT_EQ(g_fdc.pending_action, 2);
+    EXPECT_EQ(g_fdc.action, FdcAction::motor_off);
     EXPECT_GE(g_fdc.completion_time - (t - frames * frame_cycles), 14400000);
     EXPECT_LT(g_fdc.completion_time - (t - frames * frame_cycles), 14400000 + 160000);
     EXPECT_TRUE(run(14400000 + 160000 + 8).empty()) << "no interrupt, neither at once nor later";
-    EXPECT_EQ(g_fdc.pending_action, 0);
+    EXPECT_EQ(g_fdc.action, FdcAction::none);
     EXPECT_EQ(g_fdc.motor_on, 0);
     EXPECT_EQ(get(select_command), 0u) << "the motor is off";
 }
@@ -556,7 +557,7 @@ TEST_F(Controller, AWordToTheControllerOutsideTheFloppyModeClearsRamByTheSectorC
             EXPECT_EQ(peek(a), cleared ? 0 : 0x55) << std::hex << a;
         }
         EXPECT_EQ(dma_address(), c.dma) << "the address does not move";
-        EXPECT_EQ(g_fdc.pending_action, 0) << "no register is written";
+        EXPECT_EQ(g_fdc.action, FdcAction::none) << "no register is written";
     }
 }
 
@@ -603,7 +604,7 @@ SnapshotFile reading(const std::vector<std::uint8_t>& payload)
 // The fields of the chunk, to compare two controller states.
 auto chunk_fields(const FdcState& s)
 {
-    return std::make_tuple(s.completion_time, s.pending_action, s.motor_on, s.track, s.sector, s.data, s.status,
+    return std::make_tuple(s.completion_time, s.action, s.motor_on, s.track, s.sector, s.data, s.status,
                            s.final_status, s.step_direction, s.dma_address, s.dma_to_disk, s.dma_off,
                            s.sector_count, s.sectors_left);
 }

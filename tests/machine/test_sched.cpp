@@ -10,6 +10,7 @@
 
 #include "cpu/cpu.h"
 #include "floppy/fdc.h"
+#include "machine/ikbd.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
@@ -121,7 +122,7 @@ protected:
         g_mfp_regs[mfp_vr] = 0x40;
         g_vbl_next = g_hbl_next = g_line_event_next = g_acia_next = 1 << 30;
         g_line_counter = 0;
-        g_fdc.pending_action = 0;
+        g_fdc.action = FdcAction::none;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
         g_cpu_context.sr = 0x2000;
         g_cpu_context.odometer = 1000;
@@ -251,11 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
          }},
         Rule{"a motor-off action already past asks for a call at once",
          [] {
-             g_fdc.pending_action = 2;
+             g_fdc.action = FdcAction::motor_off;
              g_fdc.completion_time = g_cpu_context.odometer - 100;
              g_fdc.motor_on = 1;
              EXPECT_LE(sched_next_event(), 0);
-             EXPECT_EQ(g_fdc.pending_action, 0);
+             EXPECT_EQ(g_fdc.action, FdcAction::none);
              EXPECT_EQ(g_fdc.motor_on, 0);
          }}),
     [](const ::testing::TestParamInfo<Rule>& info) { return test_name(info.param.behaviour); });

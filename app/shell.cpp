@@ -23,12 +23,15 @@
 #include "machine/blitter.h"
 #include "machine/chunks.h"
 #include "machine/ikbd.h"
+#include "machine/machine.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
+#include "media/recorder.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
 #include "sound/dmasound.h"
+#include "sound/mixer.h"
 #include "sound/ym2149.h"
 
 std::int32_t g_run_state = run_none;
@@ -166,27 +169,82 @@ void stop_crash_loop()
     shell_set_run_state(run_gui);
 }
 
+// The frame's display and sound output around the machine's frame end:
+// the hooks it calls in its order, then the samples it mixed written to
+// the sound output, which paces the run unless the display does.
+bool g_display_paces = false;
+
+void frame_mark(MachineFrameMark mark)
+{
+    switch (mark) {
+    case MachineFrameMark::picture_begins:
+        prof_start(g_profile_timer_graphics);
+        break;
+    case MachineFrameMark::picture_ends:
+        prof_stop(g_profile_timer_graphics);
+        display_present();
+        break;
+    case MachineFrameMark::sound_ready:
+        prof_stop(g_profile_timer_total);
+        break;
+    case MachineFrameMark::mix_begins:
+        prof_start(g_profile_timer_sound);
+        break;
+    case MachineFrameMark::mix_ends:
+        prof_stop(g_profile_timer_sound);
+        break;
+    }
+}
+
+void picture_drawn(std::uint16_t* surface, std::int32_t pitch)
+{
+    if (bProfile)
+        osd_draw_all(surface, pitch / 2);
+    display_end_frame();
+}
+
+// Full screen paced by the display's vertical blank: the output takes what
+// the sound card played since the last frame, without waiting.
+std::int32_t samples_wanted(std::int32_t nominal)
+{
+    g_display_paces = ForceVBLSync && bFullscreen;
+    return g_display_paces ? audio_samples_played() : nominal;
+}
+
+void show_profile()
+{
+    const float t = g_profile_timer_total.average_ms;
+    const float g = g_profile_timer_graphics.average_ms;
+    const float s = g_profile_timer_sound.average_ms;
+    char text[96];
+    std::snprintf(text, sizeof text, "T:%.02f C:%.02f G:%.02f S:%.02f", t, t - (g + s), g, s);
+    osd_set_text(1, text);
+}
+
+constexpr MachineFrameHost frame_host = {
+    frame_mark,
+    display_lock_for_drawing,
+    picture_drawn,
+    samples_wanted,
+    [] { return g_active_recorder != nullptr; },
+    recorder_feed,
+};
+
 // One frame of the running machine: CPU slices between the scheduler's
 // events up to the frame end. A CPU that left every fetch region or halted
 // leaves the crash log and boots again; the frame goes on at the next pass.
 void run_frame()
 {
     for (;;) {
-        const std::int32_t e = sched_next_event();
-        if (e == -1) {
+        switch (machine_step(MachineStepMode::slice, shell_end_frame)) {
+        case MachineStepEnd::frame_ended:
             if (!g_crash_in_frame) {
                 g_crashes_in_a_row = 0;
                 g_crash_loop = false;
             }
             g_crash_in_frame = false;
             return;
-        }
-        if (e == 0)
-            continue;
-        // An event already past (a timer shorter than the last instruction)
-        // still runs one instruction, so the odometer never goes back.
-        const CpuExitCode r = cpu_execute(e > 0 ? e : 4);
-        if (r != cpu_exit_budget_used) {
+        case MachineStepEnd::crashed:
             shell_write_crash_log("crashLog.txt");
             ++g_crash_count;
             machine_reset(true);
@@ -194,6 +252,8 @@ void run_frame()
             if (++g_crashes_in_a_row >= shell_crash_loop_limit)
                 stop_crash_loop();
             return;
+        default:
+            break;
         }
     }
 }
@@ -300,13 +360,7 @@ bool shell_startup(const char* command_line, const ShellSession& session, int* e
     }
     audio_init();
 
-    // The frame's event lists start empty.
-    g_video_frame_base = g_video_base;
-    g_raster_event_cursor = g_raster_events;
-    g_raster_event_time = 0;
-    g_psg_event_cursor = g_psg_events;
-    g_psg_event_time = 0;
-    dmasound_reset();
+    machine_start_event_lists();
     machine_reset(true);
     prof_calibrate();
 
@@ -415,22 +469,30 @@ void shell_write_crash_log(const char* path)
     std::fclose(file);
 }
 
+void shell_end_frame()
+{
+    const std::int32_t samples = machine_end_frame(frame_host);
+    if (samples > 0)
+        audio_write(g_output_samples, 2 * samples, !g_display_paces);
+    prof_start(g_profile_timer_total);
+    input_poll_joystick();
+    if (bProfile)
+        show_profile();
+}
+
 void shell_debug_run_step()
 {
-    const std::int32_t e = sched_next_event();
-    if (e == -1)
+    switch (machine_step(MachineStepMode::debug_instruction, shell_end_frame, g_irq_break_flags)) {
+    case MachineStepEnd::frame_ended:
         return;
-    if (e == 0) {
-        cpu_service_interrupt_now();
-        if (g_irq_break_flags[g_last_event]) {
-            shell_set_run_state(run_gui);
-            return;
-        }
-        sched_next_event();
-    }
-    if (cpu_execute(4) != cpu_exit_budget_used) {
+    case MachineStepEnd::stopped_at_interrupt:
+        shell_set_run_state(run_gui);
+        return;
+    case MachineStepEnd::crashed:
         machine_reset(true);
         return;
+    default:
+        break;
     }
     const std::uint32_t pc = g_cpu_context.pc;
     if (input_key_down(key_f12) || pc == g_run_to_address) {

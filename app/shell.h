@@ -81,3 +81,7 @@ void shell_tell_write_back_failure();
 // One step of the debug run: the due events, then one instruction, then the
 // stops of the debugger's run control.
 void shell_debug_run_step();
+// The frame driver, when a step finds the frame due: the machine's frame
+// end with the host's display, sound output and pacing, the joystick poll
+// and the profiling timers around it.
+void shell_end_frame();

@@ -9,6 +9,7 @@
 #include "debugger/disasm.h"
 #include "debugger/run_control.h"
 #include "host/host.h"
+#include "machine/machine.h"
 #include "machine/sched.h"
 
 std::int32_t g_debugger_focus = 0;
@@ -255,10 +256,7 @@ DebuggerOutcome debugger_run_nops(std::int32_t count)
 
 DebuggerOutcome debugger_step()
 {
-    if (sched_next_event() == 0)
-        cpu_service_interrupt_now();
-    else
-        cpu_execute(4);
+    machine_step(MachineStepMode::instruction, shell_end_frame);
     debugger_keep_pc_in_view();
     return repaint(repaint_all);
 }

@@ -17,6 +17,7 @@
 #include "gui/page_resource.h"
 #include "gui/page_text.h"
 #include "gui/pages.h"
+#include "machine/machine.h"
 #include "machine/sched.h"
 
 namespace {

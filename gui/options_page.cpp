@@ -7,6 +7,7 @@
 #include "gui/page_resource.h"
 #include "gui/page_text.h"
 #include "host/key_map.h"
+#include "machine/machine.h"
 #include "machine/sched.h"
 
 const RomListColumn g_rom_list_columns[rom_column_count] = {

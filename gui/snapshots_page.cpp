@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "machine/machine.h"
 #include "machine/sched.h"
 #include "media/recorder.h"
 #include "media/shot.h"

@@ -1,30 +1,18 @@
 #include "machine/sched.h"
 
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <utility>
 
-#include "app/osd.h"
-#include "app/profile.h"
-#include "app/settings.h"
 #include "cpu/cpu.h"
-#include "cpu/io.h"
 #include "cpu/memory.h"
 #include "floppy/fdc.h"
-#include "host/host.h"
-#include "machine/acia.h"
 #include "machine/ikbd.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
-#include "media/recorder.h"
 #include "media/snapshot.h"
-#include "sound/dmasound.h"
-#include "sound/drivenoise.h"
-#include "sound/mixer.h"
-#include "sound/ym2149.h"
 
 std::int32_t g_last_event = 0;
 std::int32_t g_vbl_next = 80;
@@ -34,8 +22,6 @@ std::int32_t g_line_counter = 0;
 std::int32_t g_frame_counter = 330;
 const std::int32_t g_line_jitter[line_jitter_size] = {0, 0, 0, 0, 4, 0, 4, 0, 0, 4, 0, 4, 0, 4, 0, 0, 4,
                                                       0, 4, 0, 4, 0, 0, 4, 0, 4, 0, 4, 0, 0, 4, 0, 4};
-std::int32_t g_mixed_samples = 0;
-std::uint8_t g_interlace_field = 0;
 
 namespace {
 
@@ -47,13 +33,10 @@ std::int32_t line_jitter(std::int32_t line)
     return g_line_jitter[i < 0 ? i + line_jitter_size : i];
 }
 
-void frame_end();
-
 // The frame end is due once the odometer reaches the frame's length.
 bool frame_due(SchedPass& pass)
 {
     if (g_cpu_context.odometer >= frame_cycles) {
-        frame_end();
         pass.frame_due = true;
         return true;
     }
@@ -167,80 +150,7 @@ std::int32_t sched_next_event()
     return static_cast<std::int32_t>(cycles & ~std::int64_t{3});
 }
 
-namespace {
-
-// The frame's sound: the sound chip, the drive's noise and the DMA sound
-// added up, filtered and clamped into g_output_samples.
-void mix_chain(std::int32_t k)
-{
-    std::memset(g_mix_buffer, 0, sizeof(std::int32_t) * static_cast<std::size_t>(k));
-    if (YMSound)
-        ym_render(g_psg_events, g_mix_buffer, k);
-    if (DiskSound && FastDisk == 0)
-        drivenoise_mix(g_mix_buffer, k);
-    if (bDacSound)
-        dmasound_mix(g_mix_buffer, k);
-    if (bLowPass)
-        mixer_low_pass(g_mix_buffer, k);
-    mixer_clamp(g_mix_buffer, g_output_samples, k);
-}
-
-void render_picture()
-{
-    std::int32_t pitch = 0;
-    std::uint16_t* surface = display_lock_for_drawing(&pitch);
-    if (!surface)
-        return;
-    // The interlaced output draws every other frame one host line lower.
-    if (g_softwareMode == 2 && !bUseTexture) {
-        if (g_interlace_field)
-            surface += pitch / 2;
-        g_interlace_field ^= 1;
-    }
-    video_render_frame(surface, g_screen_shadow, pitch);
-    if (bSoundDebug)
-        sched_draw_sound_scope(surface, pitch, g_mixed_samples);
-    if (bProfile)
-        osd_draw_all(surface, pitch / 2);
-    display_end_frame();
-}
-
-// Mixes the frame's samples and hands them to the sound output; a recorder
-// always gets the frame's nominal count, also when the display paces the
-// run and the output takes what the sound card played.
-void output_sound(std::int32_t nominal, std::int32_t n, bool wait)
-{
-    if (n <= 0 || n > mix_capacity)
-        return; // a silent frame
-    prof_start(g_profile_timer_sound);
-    bool mixed = false;
-    if (g_active_recorder) {
-        mix_chain(nominal);
-        g_mixed_samples = nominal;
-        recorder_feed(g_output_samples, nominal);
-        mixed = g_active_recorder && n == nominal;
-    }
-    if (!mixed) {
-        mix_chain(n);
-        g_mixed_samples = n;
-    }
-    prof_stop(g_profile_timer_sound);
-    audio_write(g_output_samples, 2 * n, wait);
-}
-
-void show_profile()
-{
-    const float t = g_profile_timer_total.average_ms;
-    const float g = g_profile_timer_graphics.average_ms;
-    const float s = g_profile_timer_sound.average_ms;
-    char text[96];
-    std::snprintf(text, sizeof text, "T:%.02f C:%.02f G:%.02f S:%.02f", t, t - (g + s), g, s);
-    osd_set_text(1, text);
-}
-
-// Every time that carries over into the next frame moves back by one frame
-// with the odometer; the others restart from their slot's time.
-void rebase_times()
+void sched_rebase()
 {
     g_cpu_context.odometer -= frame_cycles;
     for (const SchedSlot& slot : slots) {
@@ -253,96 +163,11 @@ void rebase_times()
     }
 }
 
-// The next frame starts: its event lists empty, its screen memory copied for
-// the renderer and watched for the 68000's writes.
-void begin_frame()
-{
-    g_psg_event_cursor = g_psg_events;
-    g_raster_event_cursor = g_raster_events;
-    g_frame_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_frame_counter) + 1);
-    g_video_frame_base = g_video_base;
-    g_psg_event_time = 0;
-    g_display_active = 0;
-    g_top_border_open = 0;
-    g_bottom_border_open = 0;
-    g_line_counter = 0;
-    g_raster_event_time = 0;
-    dmasound_begin_frame();
-    sched_copy_screen();
-    video_reset_line_windows();
-}
-
-void frame_end()
-{
-    prof_start(g_profile_timer_graphics);
-    g_raster_event_cursor->delta = raster_event_end;
-    render_picture();
-    prof_stop(g_profile_timer_graphics);
-    display_present();
-
-    g_psg_event_cursor->delta = psg_event_end;
-    const std::int32_t nominal = g_frame_is_50hz ? 882 : 735;
-    std::int32_t n = nominal;
-    bool wait = true;
-    if (ForceVBLSync && bFullscreen) {
-        n = audio_samples_played();
-        wait = false;
-    }
-    dmasound_end_frame();
-    prof_stop(g_profile_timer_total);
-    output_sound(nominal, n, wait);
-    prof_start(g_profile_timer_total);
-
-    input_poll_joystick();
-    if (bProfile)
-        show_profile();
-    rebase_times();
-    begin_frame();
-}
-
-} // namespace
-
 void sched_copy_screen()
 {
     std::memcpy(g_screen_shadow, g_ram_base + (g_video_frame_base & 0x3FFFFF), screen_shadow_size);
     g_screen_shadow_base = g_video_frame_base;
     bus_move_screen_window(g_video_frame_base);
-}
-
-void machine_reset(bool cold)
-{
-    if (cold) { // power on: the reset vectors at 0-7 stay
-        std::memset(g_ram_base + 8, 0, memory_ram_size - 8);
-        ikbd_set_clock_from_host();
-    }
-    cpu_reset();
-    io_reset();
-    ym_request_reset();
-    dmasound_reset();
-    video_reset_line_offset();
-}
-
-void sched_draw_sound_scope(std::uint16_t* surface, std::int32_t pitch, std::int32_t count)
-{
-    if (count < 8)
-        return;
-    auto* bytes = reinterpret_cast<std::uint8_t*>(surface);
-    auto pixel = [&](std::int32_t line, std::int32_t x) -> std::uint16_t* {
-        return reinterpret_cast<std::uint16_t*>(bytes + static_cast<std::ptrdiff_t>(line) * pitch) + x;
-    };
-    const std::uint32_t step = static_cast<std::uint32_t>((static_cast<std::int64_t>(count) * 65536) / 400);
-    std::uint32_t pos = 0;
-    for (std::int32_t x = 0; x < 400; ++x) {
-        const std::int32_t a = static_cast<std::int8_t>(g_output_samples[pos >> 16] >> 8);
-        pos += step;
-        const std::int32_t b = static_cast<std::int8_t>(g_output_samples[(pos >> 16) % mix_capacity] >> 8);
-        pixel(298, 2 * x)[0] = pixel(298, 2 * x)[1] = 0xFF00;
-        const std::int32_t from = 44 + 2 * (127 - a);
-        const std::int32_t to = 44 + 2 * (127 - b);
-        const std::int32_t dir = to >= from ? 2 : -2;
-        for (std::int32_t line = from, i = 0; i <= (a > b ? a - b : b - a); ++i, line += dir)
-            pixel(line, 2 * x)[0] = pixel(line, 2 * x)[1] = 0xFFFF;
-    }
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The clock of the emulated machine: the scheduler that runs between CPU
 // slices, carries out the chips' events that are due, raises their
-// interrupts and tells how long the CPU may run; the frame end that turns a
-// finished frame into picture and sound; and the machine reset.
+// interrupts and tells how long the CPU may run. Its slots, in sched.cpp,
+// name each timed source and the chip's service that runs it.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +36,6 @@ extern std::int32_t g_frame_counter; // frames since start; indexes the jitter
 // 0 or 4 cycles added to the line events, by frame and line.
 inline constexpr int line_jitter_size = 33;
 extern const std::int32_t g_line_jitter[line_jitter_size];
-// Samples mixed at the last frame end (what the sound scope draws).
-extern std::int32_t g_mixed_samples;
-// The field the interlaced line output draws next.
-extern std::uint8_t g_interlace_field;
 
 // One pass of the scheduler over its slots: the in-service level of the
 // MFP at the start of the pass, the nearest time the slots have offered so
@@ -63,10 +59,11 @@ inline void sched_offer(SchedPass& pass, std::int32_t time, EventCode code)
     }
 }
 
-// Carries out the events due at the odometer. -1 after the frame end; 0
-// when an interrupt was queued (g_last_event names its event); otherwise
-// the cycles to the nearest event rounded up to a multiple of 4, which is 0
-// or negative when that event is already past.
+// Carries out the events due at the odometer. -1 when the frame is due
+// (nothing else is done then: the caller ends the frame); 0 when an
+// interrupt was queued (g_last_event names its event); otherwise the cycles
+// to the nearest event rounded up to a multiple of 4, which is 0 or negative
+// when that event is already past.
 std::int32_t sched_next_event();
 
 // The frame's copy of screen memory, from the frame's video address, and the
@@ -74,15 +71,9 @@ std::int32_t sched_next_event();
 // start, and again when a snapshot has brought RAM back.
 void sched_copy_screen();
 
-// Resets the machine: the CPU and the chips; cold, as at power-on, also
-// clears RAM from address 8 to the end of the 4 MB area and sets the
-// keyboard processor's clock from the host's. The event times, the odometer
-// and the frame counter stay.
-void machine_reset(bool cold);
-
-// The frame's output as a waveform over the picture (pitch in bytes per
-// host line); nothing for fewer than 8 samples.
-void sched_draw_sound_scope(std::uint16_t* surface, std::int32_t pitch, std::int32_t count);
+// The frame end's move of every event time back by one frame (with the
+// odometer), or to its restart time, as each slot says.
+void sched_rebase();
 
 // The "IT! " snapshot chunk: the scheduler's event times and counters.
 struct SnapshotFile;

@@ -21,6 +21,7 @@
 #include "floppy/fdc.h"
 #include "host/headless/headless.h"
 #include "machine/ikbd.h"
+#include "machine/machine.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
@@ -165,8 +166,10 @@ public:
                 interrupts.push_back(now());
                 g_mfp_regs[mfp_iprb] &= 0x7F;
             }
-            if (e == -1)
+            if (e == -1) {
+                machine_end_frame({});
                 ++frames;
+            }
             else if (e != 0)
                 g_cpu_context.odometer += std::max<std::int32_t>(e, 4);
         }

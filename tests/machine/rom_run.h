@@ -20,6 +20,7 @@
 #include "app/shell.h"
 #include "cpu/memory.h"
 #include "host/headless/headless.h"
+#include "machine/machine.h"
 #include "machine/sched.h"
 
 struct RomRunOptions {

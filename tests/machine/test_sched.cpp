@@ -12,6 +12,7 @@
 #include "floppy/fdc.h"
 #include "machine/ikbd.h"
 #include "machine/mfp.h"
+#include "machine/machine.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
 #include "m68k/census.h"

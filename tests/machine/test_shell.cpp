@@ -18,6 +18,7 @@
 #include "host/input.h"
 #include "m68k/census.h"
 #include "m68k/crash.h"
+#include "machine/machine.h"
 #include "sound/mixer.h"
 #include "tests/app/own_folder.h"
 #include "tests/machine/rom_run.h"

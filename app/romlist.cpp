@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "cpu/memory.h"
+#include "machine/memory.h"
 
 std::uint8_t g_rom_loaded = 0;
 char g_rom_path[260] = "";

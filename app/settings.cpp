@@ -8,8 +8,8 @@
 
 #include "app/romlist.h"
 #include "app/settings_store.h"
-#include "cpu/memory.h"
 #include "host/host.h"
+#include "machine/memory.h"
 
 // The values the program starts with are also what a missing key gives.
 std::int32_t ForceVBLSync = 0;
@@ -48,8 +48,6 @@ std::int32_t AutoInsertDiskA = 1;
 std::int32_t FloppyAProtected = 0;
 std::int32_t AutoAskReset = 1;
 
-std::uint32_t g_ram_size = 0x100000;
-const std::uint32_t g_ram_sizes[4] = {0x80000, 0x100000, 0x200000, 0x400000};
 
 namespace {
 

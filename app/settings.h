@@ -46,9 +46,8 @@ extern std::int32_t AutoInsertDiskA;
 extern std::int32_t FloppyAProtected;
 extern std::int32_t AutoAskReset;
 
-// The RAM size in bytes, and the sizes of the "RAMSize" codes 0-3.
-extern std::uint32_t g_ram_size;
-extern const std::uint32_t g_ram_sizes[4];
+// The machine's RAM size in bytes and the sizes of the "RAMSize" codes 0-3
+// are in machine/memory.h.
 
 class SettingsStore;
 

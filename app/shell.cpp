@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/chunks.h"
 #include "app/osd.h"
 #include "app/profile.h"
 #include "app/romlist.h"
@@ -14,16 +15,17 @@
 #include "app/shell_memory.h"
 #include "app/version.h"
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
 #include "debugger/run_control.h"
 #include "floppy/disk.h"
 #include "floppy/fdc.h"
 #include "host/host.h"
 #include "host/input.h"
+#include "host/key_map.h"
 #include "machine/blitter.h"
-#include "machine/chunks.h"
+#include "machine/config.h"
 #include "machine/ikbd.h"
 #include "machine/machine.h"
+#include "machine/memory.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
@@ -221,9 +223,18 @@ void show_profile()
     osd_set_text(1, text);
 }
 
+// The picture's settings are handed over once the display is locked: a
+// display that has just lost its texture draws this frame without it.
+std::uint16_t* lock_picture(std::int32_t* pitch)
+{
+    std::uint16_t* surface = display_lock_for_drawing(pitch);
+    shell_hand_over_settings();
+    return surface;
+}
+
 constexpr MachineFrameHost frame_host = {
     frame_mark,
-    display_lock_for_drawing,
+    lock_picture,
     picture_drawn,
     samples_wanted,
     [] { return g_active_recorder != nullptr; },
@@ -300,6 +311,49 @@ void run_pass()
 
 } // namespace
 
+void shell_connect_machine()
+{
+    g_ikbd_host = {
+        [] {
+            if (!running(g_run_state))
+                return false;
+            input_poll_keyboard();
+            return true;
+        },
+        g_key_state,
+        g_previous_key_state,
+        g_key_map,
+        {key_up, key_down, key_left, key_right, key_left_control},
+        input_joystick_bits,
+        [](IkbdMouse* mouse) {
+            MouseReport m;
+            input_poll_mouse(&m);
+            *mouse = {m.dx, m.dy, m.left, m.right, m.left_changed, m.right_changed};
+        },
+        [] {
+            const HostDateTime t = host_local_time();
+            return IkbdDateTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
+        },
+    };
+    g_machine_notice = osd_set_text;
+}
+
+void shell_hand_over_settings()
+{
+    MachineConfig& c = g_machine_config;
+    c.machine = Machine;
+    c.fast_disk = FastDisk != 0;
+    c.floppy_a_protected = FloppyAProtected != 0;
+    c.arrow_keys_as_joystick = bArrowForJoystick != 0;
+    c.ym_sound = YMSound != 0;
+    c.drive_noise = DiskSound != 0;
+    c.dma_sound = bDacSound != 0;
+    c.low_pass = bLowPass != 0;
+    c.render_mode = g_softwareMode;
+    c.texture = bUseTexture != 0;
+    c.sound_scope = bSoundDebug != 0;
+}
+
 void shell_parse_command_line(const char* command_line)
 {
     const char* p = command_line ? command_line : "";
@@ -324,9 +378,11 @@ bool shell_startup(const char* command_line, const ShellSession& session, int* e
         return false;
     }
     shell_parse_command_line(command_line);
+    shell_connect_machine();
     settings_load();
     if (session.override_settings)
         session.override_settings();
+    shell_hand_over_settings();
     if (bAskFullscreen)
         bFullscreen = host_ask_yes_no("Do you want to run Korvo in fullscreen ?", g_version_text, HostIcon::none);
 
@@ -384,6 +440,7 @@ bool shell_main_loop_pass()
 {
     if (shell_pump_messages())
         return false;
+    shell_hand_over_settings();
     run_pass();
     // A disk ejected by the pages, or replaced by a loaded snapshot's.
     shell_tell_write_back_failure();
@@ -471,6 +528,7 @@ void shell_write_crash_log(const char* path)
 
 void shell_end_frame()
 {
+    shell_hand_over_settings();
     const std::int32_t samples = machine_end_frame(frame_host);
     if (samples > 0)
         audio_write(g_output_samples, 2 * samples, !g_display_paces);

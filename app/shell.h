@@ -81,6 +81,14 @@ void shell_tell_write_back_failure();
 // One step of the debug run: the due events, then one instruction, then the
 // stops of the debugger's run control.
 void shell_debug_run_step();
+// The machine's hooks into the host (the keyboard processor's input and
+// clock, the status-line notices): set at start-up, before anything of the
+// machine runs.
+void shell_connect_machine();
+// The settings that the chips read, handed over to the machine's
+// configuration: at start-up, at every main-loop pass and frame end, and
+// when a snapshot has brought back its machine.
+void shell_hand_over_settings();
 // The frame driver, when a step finds the frame due: the machine's frame
 // end with the host's display, sound output and pacing, the joystick poll
 // and the profiling timers around it.

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <new>
 
-#include "cpu/io.h"
-#include "cpu/memory.h"
+#include "machine/io.h"
+#include "machine/memory.h"
 #include "machine/shifter.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "app/shell_memory.h"
 #include "cpu/cpu.h"
 #include "cpu/dispatch.h"
-#include "cpu/memory.h"
+#include "machine/memory.h"
 
 namespace {
 

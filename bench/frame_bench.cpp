@@ -41,8 +41,8 @@
 #include "app/profile.h"
 #include "app/settings.h"
 #include "app/shell.h"
-#include "cpu/memory.h"
 #include "host/headless/headless.h"
+#include "machine/memory.h"
 #include "machine/sched.h"
 
 namespace {

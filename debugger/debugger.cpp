@@ -5,11 +5,11 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
 #include "debugger/disasm.h"
 #include "debugger/run_control.h"
 #include "host/host.h"
 #include "machine/machine.h"
+#include "machine/memory.h"
 #include "machine/sched.h"
 
 std::int32_t g_debugger_focus = 0;

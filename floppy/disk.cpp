@@ -11,11 +11,11 @@
 #include <string>
 #include <system_error>
 
-#include "app/osd.h"
-#include "cpu/memory.h"
 #include "floppy/disk_formats.h"
 #include "floppy/fdc.h"
 #include "floppy/zip.h"
+#include "machine/config.h"
+#include "machine/memory.h"
 
 DiskImage g_drive_a;
 DiskImage g_drive_b;
@@ -290,7 +290,7 @@ void report_save_failure(DiskImage& d, const std::string& reason)
                   d.path, reason.c_str());
     d.last_error = g_save_error;
     d.write_back_failure = g_save_error;
-    osd_set_text(0, g_save_error);
+    machine_notice(0, g_save_error);
 }
 
 std::string system_reason() { return std::strerror(errno); }

@@ -4,10 +4,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "app/osd.h"
-#include "app/settings.h"
-#include "cpu/memory.h"
 #include "floppy/disk.h"
+#include "machine/config.h"
+#include "machine/memory.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
@@ -99,7 +98,7 @@ void schedule(FdcAction action, std::int32_t t, bool fast_disk_applies)
 {
     g_fdc.action = action;
     cpu_release_timeslice();
-    if (fast_disk_applies && FastDisk)
+    if (fast_disk_applies && g_machine_config.fast_disk)
         g_fdc.completion_time = t + fast_disk_cycles;
 }
 
@@ -150,7 +149,7 @@ void step(std::uint32_t command, std::int32_t t, std::int32_t direction)
 // not keep them (DIM, FDI, an archive member, a read-only file).
 bool write_protected()
 {
-    return FloppyAProtected || (g_current_disk->loaded && !g_current_disk->write_back);
+    return g_machine_config.floppy_a_protected || (g_current_disk->loaded && !g_current_disk->write_back);
 }
 
 // A write command starts busy with the interrupt line released, as every
@@ -354,7 +353,7 @@ void fdc_read_address(std::uint32_t, std::int32_t t)
 void fdc_read_track(std::uint32_t command, std::int32_t t)
 {
     fdc_read_address(command, t);
-    osd_set_text(0, "FDC READ TRACK !");
+    machine_notice(0, "FDC READ TRACK !");
 }
 
 void fdc_write_track(std::uint32_t, std::int32_t t)
@@ -370,7 +369,7 @@ void fdc_write_track(std::uint32_t, std::int32_t t)
     }
     delay(write_track_cycles);
     disk_write_track(*g_current_disk, g_fdc.track, side());
-    osd_set_text(0, "FDC WRITE TRACK");
+    machine_notice(0, "FDC WRITE TRACK");
 }
 
 void fdc_force_interrupt(std::uint32_t command, std::int32_t t)

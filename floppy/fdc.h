@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "cpu/io.h"
+#include "machine/io.h"
 
 class DiskImage;
 struct SchedPass;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "cpu/io.h"
+#include "machine/io.h"
 
 // The page: byte 0 keyboard control/status, 2 keyboard data, 4 MIDI
 // control, 6 MIDI data. A keyboard control write reads back as the status.

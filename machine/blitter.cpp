@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
-#include "cpu/memory.h"
+#include "machine/config.h"
+#include "machine/memory.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
 
@@ -18,7 +18,7 @@ std::uint32_t g_blitter_source_buffer = 0;
 
 namespace {
 
-bool ste() { return Machine & 1; }
+bool ste() { return machine_is_ste(); }
 
 // The registers, by their offset in the page.
 enum BlitterRegister : unsigned {

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
-#include "app/settings.h"
-#include "app/shell.h"
-#include "host/host.h"
-#include "host/key_map.h"
 #include "machine/acia.h"
+#include "machine/config.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
@@ -42,8 +40,26 @@ std::uint8_t g_ikbd_clock[ikbd_clock_fields] = {};
 std::int32_t g_ikbd_clock_cycles = 0;
 
 std::uint8_t g_ikbd_last_joystick = 0;
-MouseReport g_ikbd_last_report = {};
-MouseReport g_mouse_report = {};
+IkbdMouse g_ikbd_last_report = {};
+IkbdMouse g_mouse_report = {};
+
+namespace {
+
+constexpr std::uint8_t no_keys[256] = {};
+constexpr std::int32_t no_scan_codes[256] = {};
+
+} // namespace
+
+IkbdHost g_ikbd_host = {
+    [] { return false; },
+    no_keys,
+    no_keys,
+    no_scan_codes,
+    {0, 0, 0, 0, 0},
+    [] { return std::uint8_t{0}; },
+    [](IkbdMouse* mouse) { *mouse = {}; },
+    [] { return IkbdDateTime{2000, 1, 1, 0, 0, 0}; },
+};
 
 namespace {
 
@@ -76,31 +92,25 @@ constexpr int max_split_packets = 8;
 
 // The host keys that drive joystick 1 while "bArrowForJoystick" is set, and
 // the joystick bit of each.
-struct JoystickKey {
-    int code;
-    std::uint8_t bit;
-};
-constexpr JoystickKey joystick_keys[] = {
-    {key_up, 0x01}, {key_down, 0x02}, {key_left, 0x04}, {key_right, 0x08}, {key_left_control, 0x80},
-};
+constexpr std::uint8_t joystick_key_bits[] = {0x01, 0x02, 0x04, 0x08, 0x80};
 
 bool down(const std::uint8_t* key_state, int code) { return (key_state[code] & 0x80) != 0; }
 
 // Joystick 1: bit 0 up, bit 1 down, bit 2 left, bit 3 right, bit 7 fire.
 std::uint8_t joystick_1_byte()
 {
-    std::uint8_t bits = input_joystick_bits();
-    if (bArrowForJoystick)
-        for (const JoystickKey& k : joystick_keys)
-            if (down(g_key_state, k.code))
-                bits |= k.bit;
+    std::uint8_t bits = g_ikbd_host.joystick();
+    if (g_machine_config.arrow_keys_as_joystick)
+        for (std::size_t i = 0; i < std::size(joystick_key_bits); ++i)
+            if (down(g_ikbd_host.keys, g_ikbd_host.joystick_keys[i]))
+                bits |= joystick_key_bits[i];
     return bits;
 }
 
 bool joystick_keys_changed()
 {
-    for (const JoystickKey& k : joystick_keys)
-        if (down(g_key_state, k.code) != down(g_previous_key_state, k.code))
+    for (const int code : g_ikbd_host.joystick_keys)
+        if (down(g_ikbd_host.keys, code) != down(g_ikbd_host.previous_keys, code))
             return true;
     return false;
 }
@@ -155,26 +165,28 @@ std::int32_t clamp_to(std::int64_t value, std::int32_t limit)
 void scan_keys()
 {
     // Most scans find the keys as they were: nothing to compare key by key.
-    if (std::memcmp(g_key_state, g_previous_key_state, sizeof g_key_state) == 0)
+    const std::uint8_t* keys = g_ikbd_host.keys;
+    const std::uint8_t* previous = g_ikbd_host.previous_keys;
+    if (std::memcmp(keys, previous, 256) == 0)
         return;
     for (int code = 0; code < 256; ++code) {
-        const std::int32_t s = g_key_map[code];
+        const std::int32_t s = g_ikbd_host.scan_codes[code];
         if (s == 0)
             continue;
-        const bool now = down(g_key_state, code);
-        if (now && !down(g_previous_key_state, code))
+        const bool now = down(keys, code);
+        if (now && !down(previous, code))
             ikbd_push_byte(static_cast<std::uint8_t>(s));
-        else if (!now && down(g_previous_key_state, code))
+        else if (!now && down(previous, code))
             ikbd_push_byte(static_cast<std::uint8_t>(s | 0x80));
     }
 }
 
 void scan_joystick()
 {
-    const std::uint8_t j = input_joystick_bits();
+    const std::uint8_t j = g_ikbd_host.joystick();
     bool changed = j != g_ikbd_last_joystick;
     g_ikbd_last_joystick = j;
-    if (bArrowForJoystick && joystick_keys_changed())
+    if (g_machine_config.arrow_keys_as_joystick && joystick_keys_changed())
         changed = true;
     if (!g_ikbd_joystick_interrogate && g_ikbd_joystick_enabled && changed) {
         ikbd_push_byte(0xFF);
@@ -184,8 +196,8 @@ void scan_joystick()
 
 void scan_mouse()
 {
-    input_poll_mouse(&g_mouse_report);
-    const MouseReport& m = g_mouse_report;
+    g_ikbd_host.poll_mouse(&g_mouse_report);
+    const IkbdMouse& m = g_mouse_report;
     g_ikbd_mouse_x = clamp_to(std::int64_t{g_ikbd_mouse_x} + m.dx, g_ikbd_max_x);
     g_ikbd_mouse_y = clamp_to(std::int64_t{g_ikbd_mouse_y} + m.dy, g_ikbd_max_y);
     if (!g_ikbd_mouse_enabled || g_ikbd_mouse_absolute ||
@@ -431,9 +443,8 @@ std::uint8_t ikbd_pop_byte()
 
 void ikbd_scan_input()
 {
-    if (g_run_state != run_running && g_run_state != run_debug)
+    if (!g_ikbd_host.poll_keys())
         return;
-    input_poll_keyboard();
     scan_keys();
     scan_joystick();
     scan_mouse();
@@ -448,8 +459,8 @@ void ikbd_reset()
 
 void ikbd_report_mouse_position()
 {
-    const MouseReport& now = g_mouse_report;
-    const MouseReport& last = g_ikbd_last_report;
+    const IkbdMouse& now = g_mouse_report;
+    const IkbdMouse& last = g_ikbd_last_report;
     std::uint8_t buttons = 0;
     if (!now.left && last.left)
         buttons |= 0x08;
@@ -488,7 +499,7 @@ void ikbd_report_time_of_day()
 
 void ikbd_set_clock_from_host()
 {
-    const HostDateTime t = host_local_time();
+    const IkbdDateTime t = g_ikbd_host.local_time();
     const int values[ikbd_clock_fields] = {t.year % 100, t.month, t.day, t.hour, t.minute, t.second};
     for (int i = 0; i < ikbd_clock_fields; ++i)
         g_ikbd_clock[i] = bcd(values[i]);

@@ -7,7 +7,45 @@
 #include <array>
 #include <cstdint>
 
-#include "host/input.h"
+
+// The mouse since the previous scan, as the keyboard processor takes it.
+struct IkbdMouse {
+    std::int32_t dx;
+    std::int32_t dy;
+    std::uint8_t left;          // 1 = down
+    std::uint8_t right;
+    std::uint8_t left_changed;  // 1 = changed since the previous scan
+    std::uint8_t right_changed;
+};
+
+// A local date and time, for the clock at power-on.
+struct IkbdDateTime {
+    int year, month, day, hour, minute, second;
+};
+
+// What the keyboard processor reads of the host's input, which the shell
+// sets; until it does, there is no input and the clock starts at the turn
+// of the year 2000.
+struct IkbdHost {
+    // A scan's poll of the keys; false while the machine is not running,
+    // and the scan then reads nothing.
+    bool (*poll_keys)();
+    // The keys of the last two polls (256 bytes by host key code, bit 7 set
+    // while a key is down) and the ST's scan code of each host key (0 for
+    // none).
+    const std::uint8_t* keys;
+    const std::uint8_t* previous_keys;
+    const std::int32_t* scan_codes;
+    // The host keys of joystick 1's up, down, left, right and fire while
+    // the cursor keys drive it.
+    std::array<int, 5> joystick_keys;
+    // The host's joystick: bit 0 up, bit 1 down, bit 2 left, bit 3 right,
+    // bit 7 fire.
+    std::uint8_t (*joystick)();
+    void (*poll_mouse)(IkbdMouse* mouse);
+    IkbdDateTime (*local_time)();
+};
+extern IkbdHost g_ikbd_host;
 
 // The output queue, a ring of 1,024 bytes: the indices of the last byte
 // taken and the last byte put, and the number of bytes waiting. Bytes
@@ -59,8 +97,8 @@ extern std::int32_t g_ikbd_clock_cycles;
 // The host joystick bits of the previous scan; the mouse buttons at the
 // last absolute position report; the mouse report of the last scan.
 extern std::uint8_t g_ikbd_last_joystick;
-extern MouseReport g_ikbd_last_report;
-extern MouseReport g_mouse_report;
+extern IkbdMouse g_ikbd_last_report;
+extern IkbdMouse g_mouse_report;
 
 // Appends a byte to the output queue (dropped when it is full).
 void ikbd_push_byte(std::uint8_t byte);

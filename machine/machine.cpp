@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "cpu/cpu.h"
-#include "cpu/io.h"
-#include "cpu/memory.h"
+#include "machine/config.h"
 #include "machine/ikbd.h"
+#include "machine/io.h"
+#include "machine/memory.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
@@ -15,6 +15,8 @@
 #include "sound/mixer.h"
 #include "sound/ym2149.h"
 
+MachineConfig g_machine_config;
+void (*g_machine_notice)(std::int32_t line, const char* text) = nullptr;
 std::int32_t g_mixed_samples = 0;
 std::uint8_t g_interlace_field = 0;
 
@@ -31,13 +33,14 @@ void mark(const MachineFrameHost& host, MachineFrameMark m)
 void mix_chain(std::int32_t k)
 {
     std::memset(g_mix_buffer, 0, sizeof(std::int32_t) * static_cast<std::size_t>(k));
-    if (YMSound)
+    const MachineConfig& c = g_machine_config;
+    if (c.ym_sound)
         ym_render(g_psg_events, g_mix_buffer, k);
-    if (DiskSound && FastDisk == 0)
+    if (c.drive_noise && !c.fast_disk)
         drivenoise_mix(g_mix_buffer, k);
-    if (bDacSound)
+    if (c.dma_sound)
         dmasound_mix(g_mix_buffer, k);
-    if (bLowPass)
+    if (c.low_pass)
         mixer_low_pass(g_mix_buffer, k);
     mixer_clamp(g_mix_buffer, g_output_samples, k);
 }
@@ -49,13 +52,13 @@ void render_picture(const MachineFrameHost& host)
     if (!surface)
         return;
     // The interlaced output draws every other frame one host line lower.
-    if (g_softwareMode == 2 && !bUseTexture) {
+    if (g_machine_config.render_mode == 2 && !g_machine_config.texture) {
         if (g_interlace_field)
             surface += pitch / 2;
         g_interlace_field ^= 1;
     }
     video_render_frame(surface, g_screen_shadow, pitch);
-    if (bSoundDebug)
+    if (g_machine_config.sound_scope)
         sched_draw_sound_scope(surface, pitch, g_mixed_samples);
     if (host.picture_drawn)
         host.picture_drawn(surface, pitch);
@@ -187,6 +190,12 @@ void machine_reset(bool cold)
     ym_request_reset();
     dmasound_reset();
     video_reset_line_offset();
+}
+
+void machine_notice(std::int32_t line, const char* text)
+{
+    if (g_machine_notice)
+        g_machine_notice(line, text);
 }
 
 void sched_draw_sound_scope(std::uint16_t* surface, std::int32_t pitch, std::int32_t count)

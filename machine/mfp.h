@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "cpu/cpu.h"
-#include "cpu/io.h"
+#include "machine/io.h"
 #include "machine/sched.h"
 
 // The registers' offsets in the page.

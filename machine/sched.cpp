@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
 #include "floppy/fdc.h"
 #include "machine/ikbd.h"
+#include "machine/memory.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "machine/video.h"

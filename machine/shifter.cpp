@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/settings.h"
-#include "cpu/memory.h"
+#include "machine/config.h"
+#include "machine/memory.h"
 #include "machine/video.h"
 #include "media/snapshot.h"
 
@@ -50,7 +50,7 @@ std::int32_t g_line_windows_fresh = 1;
 // The fetch window of a normal line, in cycles of the line.
 constexpr LineWindow normal_window{96, 416};
 
-bool ste() { return Machine & 1; }
+bool ste() { return machine_is_ste(); }
 
 // The byte register's offset: a word at the even address serves the odd
 // one above it.
@@ -425,6 +425,6 @@ bool shifter_load_chunk(SnapshotFile& file)
     g_palette_changed = 0;
     g_shifter_regs = regs;
     g_shift_mode = shift_mode & 3;
-    g_ste_line_offset = (Machine & 1) ? static_cast<std::int8_t>(regs[0x0F]) : 0;
+    g_ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(regs[0x0F]) : 0;
     return true;
 }

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cpu/io.h"
+#include "machine/io.h"
 #include "machine/sched.h"
 
 // The page in ST byte order: the byte at $FF82xx is element xx.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/settings.h"
-#include "cpu/memory.h"
+#include "machine/config.h"
+#include "machine/memory.h"
 
 std::uint8_t g_screen_shadow[screen_shadow_size] = {};
 std::uint32_t g_screen_shadow_base = 0;
@@ -120,7 +120,7 @@ void video_replay_line_short(const RasterEvent&)
 
 void video_replay_line_offset(const RasterEvent& e)
 {
-    g_ste_line_offset = (Machine & 1) ? static_cast<std::int8_t>(e.kind >> 16) : 0;
+    g_ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(e.kind >> 16) : 0;
 }
 
 // The 68000's writes into the screen window land in the frame's copy at
@@ -515,11 +515,12 @@ void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std:
     g_render_event = g_raster_events;
     g_drawn_group_valid = false;
 
-    if (bUseTexture || g_softwareMode == 1 || g_softwareMode == 2) {
+    const std::int32_t mode = g_machine_config.render_mode;
+    if (g_machine_config.texture || mode == 1 || mode == 2) {
         g_line_hook = video_line_out_skip;
         g_render_line = surface;
     } else {
-        g_line_hook = g_softwareMode == 3 ? video_line_out_half_bright : video_line_out_double;
+        g_line_hook = mode == 3 ? video_line_out_half_bright : video_line_out_double;
         g_render_line = g_line_buffer;
     }
 

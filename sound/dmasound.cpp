@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cpu/memory.h"
+#include "machine/memory.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
 

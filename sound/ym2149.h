@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cpu/io.h"
+#include "machine/io.h"
 
 struct SnapshotFile;
 

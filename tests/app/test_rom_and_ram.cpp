@@ -11,7 +11,7 @@
 #include "app/settings.h"
 #include "app/shell_memory.h"
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
+#include "machine/memory.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
-#include "cpu/memory.h"
 #include "host/headless/headless.h"
+#include "machine/memory.h"
 #include "own_folder.h"
 
 namespace {

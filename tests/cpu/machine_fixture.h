@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "tests/cases.h"
 #include "app/shell_memory.h"
 #include "cpu/core.h"
 #include "cpu/dispatch.h"
-#include "cpu/memory.h"
+#include "machine/memory.h"
+#include "tests/cases.h"
 
 // Condition-code bits as SR holds them.
 inline constexpr std::uint16_t X = 0x10, N = 0x08, Z = 0x04, V = 0x02, C = 0x01;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cpu/core.h"
-#include "cpu/memory.h"
+#include "machine/memory.h"
 
 struct DeviceAccess {
     char kind; // 'r' or 'w'

@@ -11,11 +11,11 @@
 
 #include "app/shell.h"
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
 #include "debugger/debugger.h"
 #include "debugger/run_control.h"
 #include "host/headless/headless.h"
 #include "m68k/debug_machine.h"
+#include "machine/memory.h"
 #include "tests/machine/rom_run.h"
 
 // Where debug_machine.s puts its code.

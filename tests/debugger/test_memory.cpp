@@ -4,7 +4,7 @@
 
 #include "app/settings.h"
 #include "app/shell_memory.h"
-#include "cpu/memory.h"
+#include "machine/memory.h"
 
 // The machine's own memory block and region lists, with 1 MB of RAM, so the
 // disassembler reads through cpu_peek_word exactly as the debugger does.

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "app/shell.h"
 #include "app/shell_memory.h"
-#include "cpu/memory.h"
 #include "floppy/disk.h"
 #include "floppy/fdc.h"
+#include "machine/memory.h"
 #include "tests/floppy/deflate_writer.h"
 
 namespace fixture {
@@ -252,6 +253,7 @@ TempFolder::~TempFolder() { remove_folder(path_); }
 
 void DriveTest::SetUp()
 {
+    shell_connect_machine(); // the floppy's notices go to the status line
     shell_free_memory();
     ASSERT_TRUE(shell_allocate_memory());
     std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);

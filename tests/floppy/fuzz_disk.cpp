@@ -16,7 +16,7 @@
 // and the floppy status line.
 FdcState g_fdc{};
 std::uint8_t* g_ram_base = nullptr;
-void osd_set_text(std::int32_t, const char*) {}
+void machine_notice(std::int32_t, const char*) {}
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "app/settings.h"
 #include "app/shell_memory.h"
-#include "cpu/memory.h"
 #include "floppy/disk.h"
 #include "floppy/fdc.h"
+#include "machine/memory.h"
 #include "tests/floppy/deflate_writer.h"
 #include "tests/floppy/disk_fixtures.h"
 

@@ -16,12 +16,13 @@
 #include "app/settings.h"
 #include "app/shell_memory.h"
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
 #include "floppy/disk.h"
 #include "floppy/fdc.h"
 #include "host/headless/headless.h"
+#include "machine/config.h"
 #include "machine/ikbd.h"
 #include "machine/machine.h"
+#include "machine/memory.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
@@ -91,8 +92,8 @@ protected:
         g_pending_dma_address = -1;
         g_fdc_selection = 0;
         g_dma_not_floppy = 0;
-        FastDisk = 0;
-        FloppyAProtected = 0;
+        g_machine_config.fast_disk = 0;
+        g_machine_config.floppy_a_protected = 0;
         fdc_seed_jitter(12345);
         for (OsdLine& line : g_osd_lines)
             line.active = 0;
@@ -103,8 +104,8 @@ protected:
 
     void TearDown() override
     {
-        FastDisk = 0;
-        FloppyAProtected = 0;
+        g_machine_config.fast_disk = 0;
+        g_machine_config.floppy_a_protected = 0;
         DriveTest::TearDown();
     }
 
@@ -236,8 +237,8 @@ void Setup::operator()(Controller& c) const
     c.set_dma_address(dma);
     g_fdc.motor_on = motor_on;
     g_psg_regs[14] = port_a;
-    FastDisk = fast_disk;
-    FloppyAProtected = protect;
+    g_machine_config.fast_disk = fast_disk;
+    g_machine_config.floppy_a_protected = protect;
 }
 
 TEST_P(ControllerCommands, StatusTrackInterruptAndTransfer)
@@ -566,7 +567,7 @@ TEST_F(Controller, AWordToTheControllerOutsideTheFloppyModeClearsRamByTheSectorC
 
 TEST_F(Controller, FloppiesWithoutABootSectorGiveEverySectorFromItsOwnPlace)
 {
-    FastDisk = 1;
+    g_machine_config.fast_disk = 1;
     for (const Geometry& g : {Geometry{80, 1, 9}, Geometry{80, 2, 9}}) {
         SCOPED_TRACE(std::to_string(g.size() / 1024) + " KB formatted by mtools");
         const Bytes image = mtools_disk_without_bpb(KORVO_MTOOLS_DISK_DIR, g);

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cpu/memory.h"
 #include "floppy/disk.h"
 #include "gui/disk_browser.h"
 #include "gui/page_resource.h"
+#include "machine/memory.h"
 #include "tests/floppy/deflate_writer.h"
 #include "tests/floppy/disk_fixtures.h"
 

@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "app/settings_store.h"
-#include "cpu/memory.h"
 #include "gui/options_page.h"
 #include "gui/page_resource.h"
 #include "m68k/ym_tune.h"
+#include "machine/memory.h"
 
 namespace {
 

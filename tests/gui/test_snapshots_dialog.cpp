@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cpu/memory.h"
 #include "gui/page_resource.h"
 #include "gui/snapshots_page.h"
 #include "m68k/ym_tune.h"
+#include "machine/memory.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
 

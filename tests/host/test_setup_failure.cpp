@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "app/shell.h"
-#include "cpu/memory.h"
 #include "host/headless/headless.h"
+#include "machine/memory.h"
 #include "tests/app/own_folder.h"
 #include "tests/keyboard/behaviour_name.h"
 

@@ -6,11 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "cpu/io.h"
 #include "floppy/fdc.h"
+#include "machine/config.h"
 #include "machine/acia.h"
-#include "machine/ikbd.h"
 #include "machine/blitter.h"
+#include "machine/ikbd.h"
+#include "machine/io.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
@@ -77,12 +78,12 @@ protected:
     {
         MachineTest::SetUp();
         k_power_on.restore();
-        Machine = 0;
+        g_machine_config.machine = 0;
     }
 
     void TearDown() override
     {
-        Machine = 0;
+        g_machine_config.machine = 0;
         MachineTest::TearDown();
     }
 
@@ -181,7 +182,7 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        Machine = c.machine;
+        g_machine_config.machine = c.machine;
         run_accesses(c.accesses);
     }
     EXPECT_EQ(g_video_base, 0x078020u) << "$FF8201, the low byte of the word at $FF8202, and the STE's $FF820D";
@@ -275,7 +276,7 @@ TEST_F(Io, WaitStatesOfTheMfpAndSoundChipPagesWithinOneInstruction)
         g_psg_wait_counter = c.counter_before;
         EXPECT_EQ(waits_within_one_instruction(c.accesses), c.waits);
     }
-    Machine = 1;
+    g_machine_config.machine = 1;
     EXPECT_EQ(waits_within_one_instruction({rw(0xFF8900, 0), wb(0xFF8A3B, 0)}), (std::vector<std::int32_t>{0, 0}))
         << "nor do the STE's pages";
 }
@@ -294,13 +295,13 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
 
     {
         SCOPED_TRACE("on an ST");
-        Machine = 0;
+        g_machine_config.machine = 0;
         run_accesses(st_accesses);
         EXPECT_EQ(g_dma_sound_regs[1], 0) << "nothing reached the DMA sound";
         EXPECT_EQ(g_blitter_regs[0], 0) << "nothing reached the blitter";
     }
     SCOPED_TRACE("on an STE");
-    Machine = 1;
+    g_machine_config.machine = 1;
     run_accesses(ste_accesses);
 }
 
@@ -351,9 +352,9 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
                       rb(0xFF8201, 0x33), rb(0xFF8800, 0xFF), wb(0xFF8800, 8), rb(0xFF8800, 0), wb(0xFF8800, 9),
                       rb(0xFF8800, 0), wb(0xFF8800, 10), rb(0xFF8800, 0), wb(0xFF8800, 11), rb(0xFF8800, 0x11),
                       rb(0xFF8001, 0x42)});
-        Machine = 1;
+        g_machine_config.machine = 1;
         run_accesses({rb(0xFF820F, 0x00)});
-        Machine = 0;
+        g_machine_config.machine = 0;
         EXPECT_EQ(g_video_base, 0u);
         EXPECT_EQ(g_video_frame_base, 0u);
         EXPECT_EQ(g_shift_mode, 0);

@@ -15,6 +15,7 @@
 #include "app/shell.h"
 #include "host/headless/headless.h"
 #include "host/host.h"
+#include "host/input.h"
 #include "host/key_map.h"
 #include "machine/acia.h"
 #include "machine/ikbd.h"
@@ -41,6 +42,8 @@ protected:
         g_mouse_report = {};
         g_joystick_bits = 0;
         g_run_state = run_running;
+        shell_connect_machine();
+        shell_hand_over_settings();
     }
 
     void TearDown() override

@@ -274,6 +274,7 @@ TEST_P(Scan, TurnsHostInputIntoKeyCodesJoystickEventsAndMousePackets)
 {
     const ScanCase& c = GetParam();
     bArrowForJoystick = c.arrow_for_joystick;
+    shell_hand_over_settings();
     bUseJoystick = c.use_joystick;
     input_apply_arrow_keys();
     for (const std::vector<Input>& scan : c.scans) {

@@ -18,9 +18,9 @@
 #include "app/romlist.h"
 #include "app/settings.h"
 #include "app/shell.h"
-#include "cpu/memory.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
+#include "machine/memory.h"
 #include "machine/sched.h"
 
 struct RomRunOptions {

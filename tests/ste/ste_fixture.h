@@ -9,7 +9,7 @@
 #include <span>
 
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
+#include "machine/memory.h"
 
 inline void poke_byte(std::uint32_t address, std::uint8_t value) { g_ram_base[address ^ 1] = value; }
 inline void poke_word(std::uint32_t address, std::uint16_t value)

@@ -8,7 +8,8 @@
 
 #include "app/settings.h"
 #include "app/shell_memory.h"
-#include "cpu/memory.h"
+#include "machine/config.h"
+#include "machine/memory.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
 #include "tests/video/picture_probe.h"
@@ -41,9 +42,9 @@ protected:
         ASSERT_TRUE(shell_allocate_memory());
         std::memset(g_memory_block, 0, sizeof *g_memory_block);
         video_init();
-        Machine = 0;
-        bUseTexture = 0;
-        g_softwareMode = 0;
+        g_machine_config.machine = 0;
+        g_machine_config.texture = 0;
+        g_machine_config.render_mode = 0;
         g_shift_mode = 0;
         g_ste_line_offset = 0;
         g_top_border_open = g_bottom_border_open = 0;
@@ -57,9 +58,9 @@ protected:
 
     void TearDown() override
     {
-        Machine = 0;
-        g_softwareMode = 0;
-        bUseTexture = 0;
+        g_machine_config.machine = 0;
+        g_machine_config.render_mode = 0;
+        g_machine_config.texture = 0;
         shell_free_memory();
     }
 
@@ -254,7 +255,7 @@ TEST_F(Renderer, DisplayLinesReadTheScreenOneLineAfterAnother)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        Machine = c.machine;
+        g_machine_config.machine = c.machine;
         render(with_palette({{0, raster_line_offset | c.line_offset << 16}}));
         for (const int k : {0, 1, 2, 50, 199}) {
             EXPECT_EQ(word_shown(42 + k, 40), k * c.bytes_per_line / 2) << "display line " << k;
@@ -265,7 +266,7 @@ TEST_F(Renderer, DisplayLinesReadTheScreenOneLineAfterAnother)
 
 TEST_F(Renderer, AnSteCounterWriteMovesTheRestOfTheFrameToLiveMemory)
 {
-    Machine = 1;
+    g_machine_config.machine = 1;
     // The frame was copied from $010000; the counter write then moved the
     // frame to $038000, and a screen write at $010100 follows it.
     g_screen_shadow_base = 0x010000;
@@ -329,8 +330,8 @@ TEST_F(Renderer, TheLineOutputsFillTheSecondHostLineOfEachLine)
     fill_screen({0x1234, 0x5678, 0x9ABC, 0xDEF0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        g_softwareMode = c.mode;
-        bUseTexture = c.texture;
+        g_machine_config.render_mode = c.mode;
+        g_machine_config.texture = c.texture;
         surface.assign(surface.size(), 0x5555);
         render(with_palette({palette(at(30, 100), 0, 0x777)}));
         for (const int row : {0, 9, 10, 100, 299}) {
@@ -366,7 +367,7 @@ TEST_F(Renderer, AFrameWithoutEventsKeepsThePaletteAndModeOfTheFrameBefore)
 
 TEST_F(Renderer, ReadsStayInsideTheScreenCopyAndTheMemoryBlock)
 {
-    Machine = 1;
+    g_machine_config.machine = 1;
     g_top_border_open = g_bottom_border_open = 1;
     // 160 + 254 bytes a line over 272 lines run past the 64 KB copy, which
     // the read pointer wraps.
@@ -388,7 +389,7 @@ TEST_F(Renderer, ReadsStayInsideTheScreenCopyAndTheMemoryBlock)
 TEST_F(Renderer, ALineLongerThan400PairsShowsItsFirst400)
 {
     // Three left-border tricks on one line make it 464 pairs long.
-    g_softwareMode = 1; // drawn into the surface, every other host line
+    g_machine_config.render_mode = 1; // drawn into the surface, every other host line
     render(with_palette({{at(100, 8), raster_left_border},
                          {at(100, 12), raster_left_border},
                          {at(100, 16), raster_left_border}}));

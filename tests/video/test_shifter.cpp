@@ -9,7 +9,8 @@
 
 #include "app/settings.h"
 #include "app/shell_memory.h"
-#include "cpu/memory.h"
+#include "machine/config.h"
+#include "machine/memory.h"
 #include "machine/shifter.h"
 
 namespace {
@@ -31,7 +32,7 @@ protected:
     static void start_frame()
     {
         g_shifter_regs = k_page_at_start;
-        Machine = 0;
+        g_machine_config.machine = 0;
         g_video_base = 0;
         g_video_frame_base = 0;
         g_display_active = g_top_border_open = g_bottom_border_open = 0;
@@ -42,7 +43,7 @@ protected:
 
     void TearDown() override
     {
-        Machine = 0;
+        g_machine_config.machine = 0;
         shell_free_memory();
     }
 
@@ -254,7 +255,7 @@ TEST_F(Shifter, TheRegistersOfAnStAndOfAnSte)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         start_frame();
-        Machine = c.machine;
+        g_machine_config.machine = c.machine;
         g_video_frame_base = g_video_base = 0x3F8000;
         for (const Write& w : c.writes)
             w.handler(w.address, w.value, nullptr, w.t);

@@ -17,8 +17,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/settings.h"
 #include "cpu/cpu.h"
+#include "machine/config.h"
 
 // The register handlers of one mapped page.
 struct IoPageHandlers {
@@ -134,7 +134,7 @@ bool apply_page_rule()
     else if constexpr (Rule == IoPageRule::mfp_wait)
         charge_wait(4);
     else if constexpr (Rule == IoPageRule::ste_gate)
-        return (Machine & 1) != 0;
+        return machine_is_ste();
     return true;
 }
 

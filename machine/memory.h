@@ -48,6 +48,10 @@ inline constexpr int memory_map_user_ram = 1;  // user read word
 inline constexpr int memory_map_user_rom = 2;
 inline constexpr int memory_map_screen = 0;    // write lists
 
+// The RAM size in bytes, and the sizes of the "RAMSize" codes 0-3.
+extern std::uint32_t g_ram_size;
+extern const std::uint32_t g_ram_sizes[4];
+
 // An end record, which no 24-bit address matches.
 inline constexpr std::uint32_t memory_region_end = 0xFFFFFFFF;
 

@@ -1,4 +1,4 @@
-#include "cpu/memory.h"
+#include "machine/memory.h"
 
 #include "cpu/bus.h"
 
@@ -10,6 +10,9 @@ std::uint8_t* g_rom_base = nullptr;
 std::uint8_t* g_cartridge_base = nullptr;
 
 MachineMemoryMap g_machine_memory_map;
+
+std::uint32_t g_ram_size = 0x100000;
+const std::uint32_t g_ram_sizes[4] = {0x80000, 0x100000, 0x200000, 0x400000};
 
 void bus_move_screen_window(std::uint32_t video_address)
 {

@@ -1,9 +1,9 @@
-#include "cpu/io.h"
+#include "machine/io.h"
 
 #include "floppy/fdc.h"
 #include "machine/acia.h"
-#include "machine/ikbd.h"
 #include "machine/blitter.h"
+#include "machine/ikbd.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "sound/dmasound.h"

@@ -1,15 +1,16 @@
-#include "machine/chunks.h"
+#include "app/chunks.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/romlist.h"
 #include "app/settings.h"
+#include "app/shell.h"
 #include "app/version.h"
 #include "cpu/cpu.h"
-#include "cpu/memory.h"
 #include "debugger/run_control.h"
 #include "floppy/disk.h"
+#include "machine/memory.h"
 #include "machine/sched.h"
 #include "media/snapshot.h"
 #include "sound/ym2149.h"
@@ -45,6 +46,7 @@ bool machine_load_main_chunk(SnapshotFile& file)
     if (file.failed)
         return false;
     Machine = machine;
+    shell_hand_over_settings(); // the chips that come next are this machine's
     std::snprintf(DriveA, sizeof DriveA, "%s", drive);
     disk_insert(g_drive_a, DriveA);
     if (version == 2) {

@@ -176,7 +176,7 @@ void stop_crash_loop()
 // the sound output, which paces the run unless the display does.
 bool g_display_paces = false;
 
-void frame_mark(MachineFrameMark mark)
+void mark_frame(MachineFrameMark mark)
 {
     switch (mark) {
     case MachineFrameMark::picture_begins:
@@ -198,7 +198,7 @@ void frame_mark(MachineFrameMark mark)
     }
 }
 
-void picture_drawn(std::uint16_t* surface, std::int32_t pitch)
+void finish_picture(std::uint16_t* surface, std::int32_t pitch)
 {
     if (bProfile)
         osd_draw_all(surface, pitch / 2);
@@ -207,7 +207,7 @@ void picture_drawn(std::uint16_t* surface, std::int32_t pitch)
 
 // Full screen paced by the display's vertical blank: the output takes what
 // the sound card played since the last frame, without waiting.
-std::int32_t samples_wanted(std::int32_t nominal)
+std::int32_t sound_output_samples(std::int32_t nominal)
 {
     g_display_paces = ForceVBLSync && bFullscreen;
     return g_display_paces ? audio_samples_played() : nominal;
@@ -225,7 +225,7 @@ void show_profile()
 
 // The picture's settings are handed over once the display is locked: a
 // display that has just lost its texture draws this frame without it.
-std::uint16_t* lock_picture(std::int32_t* pitch)
+std::uint16_t* lock_display(std::int32_t* pitch)
 {
     std::uint16_t* surface = display_lock_for_drawing(pitch);
     shell_hand_over_settings();
@@ -233,10 +233,10 @@ std::uint16_t* lock_picture(std::int32_t* pitch)
 }
 
 constexpr MachineFrameHost frame_host = {
-    frame_mark,
-    lock_picture,
-    picture_drawn,
-    samples_wanted,
+    mark_frame,
+    lock_display,
+    finish_picture,
+    sound_output_samples,
     [] { return g_active_recorder != nullptr; },
     recorder_feed,
 };

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "floppy/disk.h"
+#include "machine/clock.h"
 #include "machine/config.h"
 #include "machine/memory.h"
 #include "machine/mfp.h"
-#include "machine/sched.h"
 #include "media/snapshot.h"
 #include "sound/drivenoise.h"
 #include "sound/ym2149.h"

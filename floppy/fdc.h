@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "machine/io.h"
+#include "machine/io_page.h"
 
 class DiskImage;
 struct SchedPass;

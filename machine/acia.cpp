@@ -4,6 +4,7 @@
 #include "machine/mfp.h"
 
 constinit IoShadowPage g_acia_regs{};
+std::int32_t g_acia_next = acia_keyboard_tick_cycles;
 
 namespace {
 
@@ -12,14 +13,28 @@ constexpr std::uint8_t receive_register_full = 0x01;
 constexpr std::uint8_t transmit_register_empty = 0x02;
 constexpr std::uint8_t interrupt_request = 0x80;
 
-} // namespace
-
-bool acia_receive(const SchedPass& pass, std::uint8_t byte)
+// A byte of the keyboard processor arrives.
+bool receive(const SchedPass& pass, std::uint8_t byte)
 {
     g_acia_regs[0] |= receive_register_full | interrupt_request;
     g_acia_regs[2] = byte;
     g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~0x10);
     return mfp_raise_input(pass, mfp_channel_acia, event_acia);
+}
+
+} // namespace
+
+bool acia_serve_keyboard_tick(SchedPass& pass)
+{
+    if (g_cpu_context.odometer >= g_acia_next) {
+        g_acia_next += acia_keyboard_tick_cycles;
+        ikbd_run_clock(acia_keyboard_tick_cycles);
+        ikbd_scan_input();
+        if (ikbd_has_byte() && receive(pass, ikbd_pop_byte()))
+            return true;
+    }
+    sched_offer(pass, g_acia_next, event_acia);
+    return false;
 }
 
 std::uint32_t acia_read_keyboard_status(std::uint32_t, const MemoryRegion*, std::int32_t)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "machine/io.h"
+#include "machine/io_page.h"
 
 // The page: byte 0 keyboard control/status, 2 keyboard data, 4 MIDI
 // control, 6 MIDI data. A keyboard control write reads back as the status.
@@ -14,12 +14,16 @@ extern IoShadowPage g_acia_regs;
 
 extern const IoPageHandlers g_acia_io;
 
-// A byte from the keyboard processor arrives in the keyboard ACIA: its
-// receive register full with an interrupt request, the keyboard interrupt
-// line (the MFP's GPIP bit 4) asserted; true when the MFP's interrupt was
-// queued.
+// The keyboard tick, every 10,016 cycles: its time, and the scheduler's slot
+// that runs it. At each tick the keyboard processor's clock runs on and it
+// scans the host's input; a byte it has for the 68000 then arrives in the
+// keyboard ACIA: the receive register full with an interrupt request, the
+// keyboard interrupt line (the MFP's GPIP bit 4) asserted. True when the
+// MFP's interrupt was queued.
+inline constexpr std::int32_t acia_keyboard_tick_cycles = 10016;
+extern std::int32_t g_acia_next;
 struct SchedPass;
-bool acia_receive(const SchedPass& pass, std::uint8_t byte);
+bool acia_serve_keyboard_tick(SchedPass& pass);
 
 // $FFFC00: the status byte, with the transmit register always empty (bit 1).
 std::uint32_t acia_read_keyboard_status(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "machine/clock.h"
 #include "machine/config.h"
 #include "machine/memory.h"
-#include "machine/sched.h"
 #include "media/snapshot.h"
 
 constinit IoShadowPage g_blitter_regs = [] {

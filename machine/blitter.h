@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "machine/io.h"
+#include "machine/io_page.h"
 
 // The page in ST byte order (a register word's high byte at the even
 // offset): halftone RAM $00-$1F, source increments $20/$22 and address $24,

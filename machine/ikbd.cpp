@@ -4,10 +4,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "machine/acia.h"
+#include "machine/clock.h"
 #include "machine/config.h"
 #include "machine/mfp.h"
-#include "machine/sched.h"
 #include "media/snapshot.h"
 
 std::uint8_t g_ikbd_queue[ikbd_queue_size] = {};
@@ -513,21 +512,6 @@ void ikbd_run_clock(std::int32_t cycles)
         g_ikbd_clock_cycles -= static_cast<std::int32_t>(g_cpu_clock_hz);
         clock_next_second();
     }
-}
-
-std::int32_t g_acia_next = ikbd_tick_cycles;
-
-bool ikbd_serve_tick(SchedPass& pass)
-{
-    if (g_cpu_context.odometer >= g_acia_next) {
-        g_acia_next += ikbd_tick_cycles;
-        ikbd_run_clock(ikbd_tick_cycles);
-        ikbd_scan_input();
-        if (ikbd_has_byte() && acia_receive(pass, ikbd_pop_byte()))
-            return true;
-    }
-    sched_offer(pass, g_acia_next, event_acia);
-    return false;
 }
 
 void ikbd_io_reset() { g_ikbd_mouse_enabled = 1; }

@@ -128,15 +128,6 @@ void ikbd_set_clock_from_host();
 // The clock runs on by the machine's cycles (the keyboard tick's).
 void ikbd_run_clock(std::int32_t cycles);
 
-// The keyboard tick, every 10,016 cycles: its time, and the scheduler's slot
-// that runs it. At each tick the clock runs on, the host's input is
-// scanned, and a byte waiting for the 68000 arrives in the keyboard ACIA;
-// true when its interrupt was queued.
-inline constexpr std::int32_t ikbd_tick_cycles = 10016;
-extern std::int32_t g_acia_next;
-struct SchedPass;
-bool ikbd_serve_tick(SchedPass& pass);
-
 // The I/O reset: mouse reports on; nothing else of the keyboard processor.
 void ikbd_io_reset();
 

@@ -12,18 +12,6 @@
 std::uint8_t g_mmu_config = 0;
 std::int32_t g_psg_wait_counter = 0;
 
-std::uint32_t io_read_unmapped(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0xFFFF; }
-
-void io_write_ignored(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t) {}
-
-std::uint32_t io_bus_error(std::uint32_t, const MemoryRegion*, std::int32_t)
-{
-    cpu_signal_bus_error();
-    return 0xFFFF;
-}
-
-void io_bus_error(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t) { cpu_signal_bus_error(); }
-
 std::uint32_t io_user_bus_error(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
     cpu_signal_bus_error();

@@ -1,17 +1,9 @@
-// The I/O area $FF8000-$FFFFFF: a two-level dispatch from the region
-// handlers of the bus lists, by page (address bits 14-8) to a page
-// dispatcher and by register (the low byte) to the handler of the chip
-// behind that page; the wait states of the MFP and sound-chip pages and the
-// STE gate on the way; the default handlers of unmapped pages and
-// registers; the memory-configuration register; and the I/O reset.
-//
-// Register handlers are IoReadHandlers and IoWriteHandlers like region
-// handlers: they get the full 24-bit address (the offset in the page is
-// address AND $FF), the value of a write (a byte, or a word whose high byte
-// is the byte of the even address) and the cycle time. A byte-wide register
-// at an odd address may have one handler in both tables: its word entry is
-// called at the even address below it, which is how the handler tells a
-// word access from a byte one. The tables are fixed data.
+// The I/O area $FF8000-$FFFFFF as the ST decodes it: a two-level dispatch
+// from the region handlers of the bus lists, by page (address bits 14-8) to
+// a page dispatcher and by register (the low byte) to the handler of the
+// chip behind that page (machine/io_page.h); the wait states of the MFP and
+// sound-chip pages and the STE gate on the way; the memory-configuration
+// register; and the I/O reset.
 #pragma once
 
 #include <array>
@@ -19,14 +11,7 @@
 
 #include "cpu/cpu.h"
 #include "machine/config.h"
-
-// The register handlers of one mapped page.
-struct IoPageHandlers {
-    IoReadHandler read_byte[256];  // by address AND $FF
-    IoWriteHandler write_byte[256];
-    IoReadHandler read_word[128];  // by (address AND $FE) / 2
-    IoWriteHandler write_word[128];
-};
+#include "machine/io_page.h"
 
 // The 128 page handlers of one access kind, by (address >> 8) AND $7F.
 template <typename Handler>
@@ -51,16 +36,6 @@ std::uint32_t io_read_byte(std::uint32_t address, const MemoryRegion* region, st
 std::uint32_t io_read_word(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
 void io_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 void io_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
-
-// Every unmapped register and every read of a page without a chip: all
-// ones ($FF for a byte read).
-std::uint32_t io_read_unmapped(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
-// Every unmapped register of a mapped page: the write goes nowhere.
-void io_write_ignored(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
-// Writes to a page without a chip, and the STE pages on a plain ST: the
-// access ends in a bus error once the handler returns.
-std::uint32_t io_bus_error(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);
-void io_bus_error(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t cycle_time);
 
 // $000000-$00000F in the user word-read list: a user-mode word or long read
 // of the vector area raises the bus error.
@@ -166,51 +141,6 @@ void io_dispatch_page(std::uint32_t address, std::uint32_t value, const MemoryRe
     else
         Page.write_byte[address & 0xFF](address, value, region, cycle_time);
 }
-
-// The word entry of a byte-wide register at an even address whose word
-// write keeps the high byte (the byte of the register's own address).
-template <IoWriteHandler Handler>
-void io_word_high_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion* region,
-                       std::int32_t cycle_time)
-{
-    Handler(address, value >> 8, region, cycle_time);
-}
-
-// A chip's 256-byte register shadow in ST byte order.
-using IoShadowPage = std::array<std::uint8_t, 256>;
-
-// The word at the even address below or at `address`: the byte of the even
-// offset high, the odd one low.
-inline std::uint32_t io_shadow_word(const IoShadowPage& page, std::uint32_t address)
-{
-    const unsigned even = address & 0xFE;
-    return static_cast<std::uint32_t>(page[even]) << 8 | page[even + 1];
-}
-
-inline void io_store_shadow_word(IoShadowPage& page, std::uint32_t address, std::uint32_t value)
-{
-    const unsigned even = address & 0xFE;
-    page[even] = static_cast<std::uint8_t>(value >> 8);
-    page[even + 1] = static_cast<std::uint8_t>(value);
-}
-
-// A page whose every entry is one read and one write handler.
-constexpr IoPageHandlers io_uniform_page(IoReadHandler read, IoWriteHandler write)
-{
-    IoPageHandlers page{};
-    for (IoReadHandler& h : page.read_byte)
-        h = read;
-    for (IoWriteHandler& h : page.write_byte)
-        h = write;
-    for (IoReadHandler& h : page.read_word)
-        h = read;
-    for (IoWriteHandler& h : page.write_word)
-        h = write;
-    return page;
-}
-
-// A page whose every register is unmapped, for the chips to fill in.
-constexpr IoPageHandlers io_unmapped_page() { return io_uniform_page(io_read_unmapped, io_write_ignored); }
 
 // The reset of the I/O chips' registers, also the CPU's reset hook: each
 // chip's own I/O reset in turn (the MFP, the shifter, the keyboard

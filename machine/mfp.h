@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "cpu/cpu.h"
-#include "machine/io.h"
-#include "machine/sched.h"
+#include "machine/clock.h"
+#include "machine/io_page.h"
 
 // The registers' offsets in the page.
 enum MfpRegister : std::uint8_t {

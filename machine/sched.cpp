@@ -7,19 +7,16 @@
 
 #include "cpu/cpu.h"
 #include "floppy/fdc.h"
-#include "machine/ikbd.h"
+#include "machine/acia.h"
 #include "machine/memory.h"
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
 #include "media/snapshot.h"
 
-std::int32_t g_last_event = 0;
 std::int32_t g_vbl_next = 80;
 std::int32_t g_hbl_next = 16;
 std::int32_t g_line_event_next = 432;
-std::int32_t g_line_counter = 0;
-std::int32_t g_frame_counter = 330;
 const std::int32_t g_line_jitter[line_jitter_size] = {0, 0, 0, 0, 4, 0, 4, 0, 0, 4, 0, 4, 0, 4, 0, 0, 4,
                                                       0, 4, 0, 4, 0, 0, 4, 0, 4, 0, 4, 0, 0, 4, 0, 4};
 
@@ -111,7 +108,7 @@ constexpr SchedSlot slots[] = {
     {"Timer A", event_timer_a, &mfp_channel_timer_a, mfp_serve_timer_a, &g_mfp_timer_a.next,
      [] { return mfp_timer_delays(mfp_timer_a); }, nullptr},
     {"floppy controller", event_fdc, &mfp_channel_fdc, fdc_serve, &g_fdc.completion_time, fdc_action_waits, nullptr},
-    {"keyboard tick", event_acia, &mfp_channel_acia, ikbd_serve_tick, &g_acia_next, nullptr, nullptr},
+    {"keyboard tick", event_acia, &mfp_channel_acia, acia_serve_keyboard_tick, &g_acia_next, nullptr, nullptr},
     {"Timer C", event_timer_c, &mfp_channel_timer_c, mfp_serve_timer_c, &g_mfp_timer_c.next,
      [] { return mfp_timer_delays(mfp_timer_c); }, nullptr},
     {"Timer D", event_timer_d, &mfp_channel_timer_d, mfp_serve_timer_d, &g_mfp_timer_d.next,

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/io.h"
-#include "machine/sched.h"
+#include "machine/clock.h"
+#include "machine/io_page.h"
 
 // The page in ST byte order: the byte at $FF82xx is element xx.
 extern IoShadowPage g_shifter_regs;

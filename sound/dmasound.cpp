@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/clock.h"
 #include "machine/memory.h"
-#include "machine/sched.h"
 #include "media/snapshot.h"
 
 constinit IoShadowPage g_dma_sound_regs = [] {

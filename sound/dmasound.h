@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "machine/io.h"
+#include "machine/io_page.h"
 
 // The page in ST byte order: $FF8901 control (bit 0 play, bit 1 loop),
 // $FF8903/05/07 frame start, $FF8909/0B/0D frame address counter,

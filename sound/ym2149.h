@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/io.h"
+#include "machine/io_page.h"
 
 struct SnapshotFile;
 

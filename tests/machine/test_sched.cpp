@@ -10,12 +10,12 @@
 
 #include "cpu/cpu.h"
 #include "floppy/fdc.h"
-#include "machine/ikbd.h"
-#include "machine/mfp.h"
+#include "m68k/census.h"
+#include "machine/acia.h"
 #include "machine/machine.h"
+#include "machine/mfp.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
-#include "m68k/census.h"
 #include "tests/machine/rom_run.h"
 
 namespace {

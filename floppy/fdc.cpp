@@ -389,41 +389,32 @@ void fdc_force_interrupt(std::uint32_t command, std::int32_t t)
     delay(motor_off_cycles + jitter(motor_off_jitter));
 }
 
-bool fdc_action_waits() { return g_fdc.action != FdcAction::none; }
-
-bool fdc_serve(SchedPass& pass)
+bool fdc_act(const SchedPass& pass)
 {
-    if (g_fdc.action == FdcAction::none)
-        return false;
-    if (g_cpu_context.odometer >= g_fdc.completion_time) {
-        if (g_pending_dma_address != -1) {
-            g_fdc.dma_address = g_pending_dma_address;
-            g_pending_dma_address = -1;
-        }
-        switch (g_fdc.action) {
-        case FdcAction::finish: // the status, the interrupt line, then the motor runs on
-            g_fdc.status = g_fdc.final_status;
-            g_fdc.action = FdcAction::motor_off;
-            g_fdc.completion_time = g_cpu_context.odometer + motor_run_on_cycles;
-            assert_line();
-            if (mfp_raise_input(pass, mfp_channel_fdc, event_fdc))
-                return true;
-            break;
-        case FdcAction::next_sector:
-            fdc_read_next_sector(g_fdc.completion_time);
-            break;
-        case FdcAction::motor_off: // sounding its spin-down from where it stands
-            g_fdc.action = FdcAction::none;
-            g_fdc.motor_on = 0;
-            g_fdc.status = 0;
-            g_current_clip = &g_clip_spin_down;
-            mfp_clear_pending(mfp_channel_fdc);
-            break;
-        case FdcAction::none:
-            break;
-        }
+    if (g_pending_dma_address != -1) {
+        g_fdc.dma_address = g_pending_dma_address;
+        g_pending_dma_address = -1;
     }
-    sched_offer(pass, g_fdc.completion_time, event_fdc);
+    switch (g_fdc.action) {
+    case FdcAction::finish: // the status, the interrupt line, then the motor runs on
+        g_fdc.status = g_fdc.final_status;
+        g_fdc.action = FdcAction::motor_off;
+        g_fdc.completion_time = g_cpu_context.odometer + motor_run_on_cycles;
+        assert_line();
+        return mfp_raise_input(pass, mfp_channel_fdc, event_fdc);
+    case FdcAction::next_sector:
+        fdc_read_next_sector(g_fdc.completion_time);
+        break;
+    case FdcAction::motor_off: // sounding its spin-down from where it stands
+        g_fdc.action = FdcAction::none;
+        g_fdc.motor_on = 0;
+        g_fdc.status = 0;
+        g_current_clip = &g_clip_spin_down;
+        mfp_clear_pending(mfp_channel_fdc);
+        break;
+    case FdcAction::none:
+        break;
+    }
     return false;
 }
 

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
+#include "cpu/cpu.h"
+#include "machine/clock.h"
 #include "machine/io_page.h"
 
 class DiskImage;
-struct SchedPass;
 struct SnapshotFile;
 
 // What the controller does when its completion time comes; the numbers are
@@ -111,12 +112,25 @@ void fdc_force_interrupt(std::uint32_t command, std::int32_t cycle_time);
 // the next action and its time.
 void fdc_read_next_sector(std::int32_t due_time);
 
+// The action whose time has come; true when the interrupt of a finished
+// command was queued.
+bool fdc_act(const SchedPass& pass);
+
 // The scheduler's slot of the controller: the action whose time has come,
 // then its time offered; true when the interrupt of a finished command was
-// queued. A motor-off action offers the time just passed.
-bool fdc_serve(SchedPass& pass);
+// queued. A motor-off action offers the time just passed. Served in every
+// pass: the test of whether the action is due is inlined into it.
+[[gnu::always_inline]] inline bool fdc_serve(SchedPass& pass)
+{
+    if (g_fdc.action == FdcAction::none)
+        return false;
+    if (g_cpu_context.odometer >= g_fdc.completion_time && fdc_act(pass))
+        return true;
+    sched_offer(pass, g_fdc.completion_time, event_fdc);
+    return false;
+}
 // The action's time moves with the frame while one waits.
-bool fdc_action_waits();
+inline bool fdc_action_waits() { return g_fdc.action != FdcAction::none; }
 
 // The jitter of the drive's mechanics comes from a 15-bit generator of its
 // own, restarted at each command from this seed, the frame and the cycle

@@ -24,17 +24,12 @@ bool receive(const SchedPass& pass, std::uint8_t byte)
 
 } // namespace
 
-bool acia_serve_keyboard_tick(SchedPass& pass)
+bool acia_keyboard_tick(const SchedPass& pass)
 {
-    if (g_cpu_context.odometer >= g_acia_next) {
-        g_acia_next += acia_keyboard_tick_cycles;
-        ikbd_run_clock(acia_keyboard_tick_cycles);
-        ikbd_scan_input();
-        if (ikbd_has_byte() && receive(pass, ikbd_pop_byte()))
-            return true;
-    }
-    sched_offer(pass, g_acia_next, event_acia);
-    return false;
+    g_acia_next += acia_keyboard_tick_cycles;
+    ikbd_run_clock(acia_keyboard_tick_cycles);
+    ikbd_scan_input();
+    return ikbd_has_byte() && receive(pass, ikbd_pop_byte());
 }
 
 std::uint32_t acia_read_keyboard_status(std::uint32_t, const MemoryRegion*, std::int32_t)

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "cpu/cpu.h"
+#include "machine/clock.h"
 #include "machine/io_page.h"
 
 // The page: byte 0 keyboard control/status, 2 keyboard data, 4 MIDI
@@ -22,8 +24,16 @@ extern const IoPageHandlers g_acia_io;
 // MFP's interrupt was queued.
 inline constexpr std::int32_t acia_keyboard_tick_cycles = 10016;
 extern std::int32_t g_acia_next;
-struct SchedPass;
-bool acia_serve_keyboard_tick(SchedPass& pass);
+bool acia_keyboard_tick(const SchedPass& pass);
+// Served in every pass: the test of whether the tick is due is inlined
+// into it.
+[[gnu::always_inline]] inline bool acia_serve_keyboard_tick(SchedPass& pass)
+{
+    if (g_cpu_context.odometer >= g_acia_next && acia_keyboard_tick(pass))
+        return true;
+    sched_offer(pass, g_acia_next, event_acia);
+    return false;
+}
 
 // $FFFC00: the status byte, with the transmit register always empty (bit 1).
 std::uint32_t acia_read_keyboard_status(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time);

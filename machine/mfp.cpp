@@ -399,15 +399,6 @@ constexpr IoPageHandlers g_mfp_io = [] {
     return page;
 }();
 
-std::int32_t mfp_in_service_level()
-{
-    const std::uint32_t isr = static_cast<std::uint32_t>(g_mfp_regs[mfp_isra]) << 8 | g_mfp_regs[mfp_isrb];
-    std::int32_t level = 0;
-    for (std::uint32_t v = isr; v; v >>= 1)
-        ++level;
-    return level;
-}
-
 bool mfp_raise_channel(const MfpChannel& c, EventCode code)
 {
     if (cpu_raise_interrupt(6, (g_mfp_regs[mfp_vr] & 0xF0) | c.number) != 0)
@@ -434,24 +425,6 @@ bool signal(const SchedPass& pass, const MfpChannel& c, EventCode code, bool sr_
     return false;
 }
 
-// A delay-mode timer: at its expiry the next one is a period later; true
-// when the expiry's interrupt was queued.
-bool run_timer(SchedPass& pass, MfpTimer& timer, const MfpChannel& c, EventCode code)
-{
-    if (g_cpu_context.odometer >= timer.next) {
-        timer.next += timer.period;
-        if (signal(pass, c, code, true))
-            return true;
-    }
-    sched_offer(pass, timer.next, code);
-    return false;
-}
-
-bool serve_delay(SchedPass& pass, MfpTimerIndex index, MfpTimer& timer, const MfpChannel& c, EventCode code)
-{
-    return mfp_timer_mode(g_mfp_regs, index) == MfpTimerMode::delay && run_timer(pass, timer, c, code);
-}
-
 } // namespace
 
 bool mfp_raise_input(const SchedPass& pass, const MfpChannel& c, EventCode code)
@@ -459,67 +432,22 @@ bool mfp_raise_input(const SchedPass& pass, const MfpChannel& c, EventCode code)
     return mfp_bit_set(c.enable, c.bit) && signal(pass, c, code, false);
 }
 
-MfpTimerMode mfp_timer_mode(const IoShadowPage& regs, MfpTimerIndex timer)
+bool mfp_expire(const SchedPass& pass, MfpTimer& timer, const MfpChannel& c, EventCode code)
 {
-    const auto mode = [](bool runs) { return runs ? MfpTimerMode::delay : MfpTimerMode::stopped; };
-    const std::uint8_t tcdcr = regs[mfp_tcdcr];
-    switch (timer) {
-    case mfp_timer_a: {
-        const std::uint8_t tacr = regs[mfp_tacr];
-        return mode((regs[mfp_iera] & 0x20) && (tacr & 0x0F) != 0 && (tacr & 0x18) == 0);
-    }
-    case mfp_timer_b: {
-        const std::uint8_t tbcr = regs[mfp_tbcr];
-        if (!(regs[mfp_iera] & 0x01) || (tbcr & 0x0F) == 0 || (tbcr & 0x10) != 0)
-            return MfpTimerMode::stopped;
-        return (tbcr & 0x08) ? MfpTimerMode::counts_lines : MfpTimerMode::delay;
-    }
-    case mfp_timer_c:
-        return mode((regs[mfp_ierb] & 0x20) && (tcdcr & 0xF0) != 0 && (tcdcr & 0x80) == 0);
-    case mfp_timer_d:
-        return mode((regs[mfp_ierb] & 0x10) && (tcdcr & 0x0F) != 0 && (tcdcr & 0x08) == 0);
-    }
-    return MfpTimerMode::stopped;
+    timer.next += timer.period;
+    return signal(pass, c, code, true);
 }
 
-bool mfp_timer_delays(MfpTimerIndex timer) { return mfp_timer_mode(g_mfp_regs, timer) == MfpTimerMode::delay; }
-
-bool mfp_serve_timer_a(SchedPass& pass)
+bool mfp_count_line(const SchedPass& pass)
 {
-    return serve_delay(pass, mfp_timer_a, g_mfp_timer_a, mfp_channel_timer_a, event_timer_a);
-}
-
-// In event count mode timer B counts the displayed lines: the line event
-// that this pass saw, while the display is active; the display ends after
-// line 263 unless the bottom border is open. It offers no time then.
-bool mfp_serve_timer_b(SchedPass& pass)
-{
-    switch (mfp_timer_mode(g_mfp_regs, mfp_timer_b)) {
-    case MfpTimerMode::stopped:
+    if (!g_display_active || !pass.line_event)
         return false;
-    case MfpTimerMode::counts_lines:
-        if (!g_display_active || !pass.line_event)
-            return false;
-        if (g_line_counter == 263 && !g_bottom_border_open)
-            g_display_active = 0;
-        if (--g_mfp_timer_b.event_count != 0)
-            return false;
-        g_mfp_timer_b.event_count = g_mfp_regs[mfp_tbdr];
-        return signal(pass, mfp_channel_timer_b, event_timer_b, false);
-    case MfpTimerMode::delay:
-        break;
-    }
-    return run_timer(pass, g_mfp_timer_b, mfp_channel_timer_b, event_timer_b);
-}
-
-bool mfp_serve_timer_c(SchedPass& pass)
-{
-    return serve_delay(pass, mfp_timer_c, g_mfp_timer_c, mfp_channel_timer_c, event_timer_c);
-}
-
-bool mfp_serve_timer_d(SchedPass& pass)
-{
-    return serve_delay(pass, mfp_timer_d, g_mfp_timer_d, mfp_channel_timer_d, event_timer_d);
+    if (g_line_counter == 263 && !g_bottom_border_open)
+        g_display_active = 0;
+    if (--g_mfp_timer_b.event_count != 0)
+        return false;
+    g_mfp_timer_b.event_count = g_mfp_regs[mfp_tbdr];
+    return signal(pass, mfp_channel_timer_b, event_timer_b, false);
 }
 
 void mfp_io_reset()

@@ -128,7 +128,14 @@ inline constexpr MfpChannel mfp_channel_timer_d = mfp_channel(4);
 
 // The in-service level that blocks the channels of the same or a lower
 // number: 1 + the highest channel in service, 0 for none.
-std::int32_t mfp_in_service_level();
+inline std::int32_t mfp_in_service_level()
+{
+    const std::uint32_t isr = static_cast<std::uint32_t>(g_mfp_regs[mfp_isra]) << 8 | g_mfp_regs[mfp_isrb];
+    std::int32_t level = 0;
+    for (std::uint32_t v = isr; v; v >>= 1)
+        ++level;
+    return level;
+}
 
 // The CPU took the channel's level-6 request: the in-service bit under
 // software end of interrupt, and g_last_event names the event it came from.
@@ -174,17 +181,79 @@ enum MfpTimerIndex : std::uint8_t { mfp_timer_a, mfp_timer_b, mfp_timer_c, mfp_t
 // modes count display lines; timers C and D stop while bit 7 (C) or bit 3
 // (D) of their control register is set.
 enum class MfpTimerMode : std::uint8_t { stopped, delay, counts_lines };
-MfpTimerMode mfp_timer_mode(const IoShadowPage& regs, MfpTimerIndex timer);
+
+inline MfpTimerMode mfp_timer_mode(const IoShadowPage& regs, MfpTimerIndex timer)
+{
+    const auto mode = [](bool runs) { return runs ? MfpTimerMode::delay : MfpTimerMode::stopped; };
+    const std::uint8_t tcdcr = regs[mfp_tcdcr];
+    switch (timer) {
+    case mfp_timer_a: {
+        const std::uint8_t tacr = regs[mfp_tacr];
+        return mode((regs[mfp_iera] & 0x20) && (tacr & 0x0F) != 0 && (tacr & 0x18) == 0);
+    }
+    case mfp_timer_b: {
+        const std::uint8_t tbcr = regs[mfp_tbcr];
+        if (!(regs[mfp_iera] & 0x01) || (tbcr & 0x0F) == 0 || (tbcr & 0x10) != 0)
+            return MfpTimerMode::stopped;
+        return (tbcr & 0x08) ? MfpTimerMode::counts_lines : MfpTimerMode::delay;
+    }
+    case mfp_timer_c:
+        return mode((regs[mfp_ierb] & 0x20) && (tcdcr & 0xF0) != 0 && (tcdcr & 0x80) == 0);
+    case mfp_timer_d:
+        return mode((regs[mfp_ierb] & 0x10) && (tcdcr & 0x0F) != 0 && (tcdcr & 0x08) == 0);
+    }
+    return MfpTimerMode::stopped;
+}
+
 // The timer's expiry time moves with the frame: it runs in delay mode.
-bool mfp_timer_delays(MfpTimerIndex timer);
+inline bool mfp_timer_delays(MfpTimerIndex timer) { return mfp_timer_mode(g_mfp_regs, timer) == MfpTimerMode::delay; }
+
+// A delay-mode timer's expiry: the next one a period later, and its
+// interrupt signalled; true when it was queued.
+bool mfp_expire(const SchedPass& pass, MfpTimer& timer, const MfpChannel& c, EventCode code);
+// Timer B in event count mode counts the line event that the pass saw,
+// while the display is active; the display ends after line 263 unless the
+// bottom border is open. True when its interrupt was queued.
+bool mfp_count_line(const SchedPass& pass);
 
 // The scheduler's slots of the four timers: each carries out its expiry
-// when it is due (or timer B's count of the line event that the pass saw)
-// and offers its next one; true when the expiry's interrupt was queued.
-bool mfp_serve_timer_a(SchedPass& pass);
-bool mfp_serve_timer_b(SchedPass& pass);
-bool mfp_serve_timer_c(SchedPass& pass);
-bool mfp_serve_timer_d(SchedPass& pass);
+// when it is due (or timer B's count of a line) and offers its next one;
+// true when the interrupt was queued. They are served in every pass,
+// hundreds of times a frame: the test of whether anything is due is
+// inlined into the pass, the expiry is not.
+[[gnu::always_inline]] inline bool mfp_run_timer(SchedPass& pass, MfpTimerIndex index, MfpTimer& timer,
+                                                 const MfpChannel& c, EventCode code)
+{
+    if (mfp_timer_mode(g_mfp_regs, index) != MfpTimerMode::delay)
+        return false;
+    if (g_cpu_context.odometer >= timer.next && mfp_expire(pass, timer, c, code))
+        return true;
+    sched_offer(pass, timer.next, code);
+    return false;
+}
+
+inline bool mfp_serve_timer_a(SchedPass& pass)
+{
+    return mfp_run_timer(pass, mfp_timer_a, g_mfp_timer_a, mfp_channel_timer_a, event_timer_a);
+}
+
+// In event count mode timer B offers no time.
+inline bool mfp_serve_timer_b(SchedPass& pass)
+{
+    if (mfp_timer_mode(g_mfp_regs, mfp_timer_b) == MfpTimerMode::counts_lines)
+        return mfp_count_line(pass);
+    return mfp_run_timer(pass, mfp_timer_b, g_mfp_timer_b, mfp_channel_timer_b, event_timer_b);
+}
+
+inline bool mfp_serve_timer_c(SchedPass& pass)
+{
+    return mfp_run_timer(pass, mfp_timer_c, g_mfp_timer_c, mfp_channel_timer_c, event_timer_c);
+}
+
+inline bool mfp_serve_timer_d(SchedPass& pass)
+{
+    return mfp_run_timer(pass, mfp_timer_d, g_mfp_timer_d, mfp_channel_timer_d, event_timer_d);
+}
 
 // The I/O reset: every timer's next expiry -1 (tick and period stay), every
 // channel enabled, nothing pending, in service or unmasked, the timers'

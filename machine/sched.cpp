@@ -24,14 +24,14 @@ namespace {
 
 // The jitter of line event k of this frame. The remainder is taken in 0-32
 // whatever the sign of the difference.
-std::int32_t line_jitter(std::int32_t line)
+[[gnu::always_inline]] inline std::int32_t line_jitter(std::int32_t line)
 {
     const std::int64_t i = (static_cast<std::int64_t>(g_frame_counter) - line) % line_jitter_size;
     return g_line_jitter[i < 0 ? i + line_jitter_size : i];
 }
 
 // The frame end is due once the odometer reaches the frame's length.
-bool frame_due(SchedPass& pass)
+[[gnu::always_inline]] inline bool frame_due(SchedPass& pass)
 {
     if (g_cpu_context.odometer >= frame_cycles) {
         pass.frame_due = true;
@@ -44,7 +44,7 @@ bool frame_due(SchedPass& pass)
 // The Timer B line event, at the end of every line's display: it counts
 // the lines, and in event-count mode it is what Timer B counts. The last
 // line's event of a frame is not offered: the next frame restarts them.
-bool line_event(SchedPass& pass)
+[[gnu::always_inline]] inline bool line_event(SchedPass& pass)
 {
     if (g_cpu_context.odometer >= g_line_event_next + line_jitter(g_line_counter)) {
         g_line_event_next += line_cycles;
@@ -61,7 +61,7 @@ bool line_event(SchedPass& pass)
 
 // The VBL and the HBL: autovectored levels 4 and 2. One whose level is still
 // pending at the CPU is lost.
-bool blank(SchedPass& pass, std::int32_t& next, std::int32_t step, std::int32_t level, EventCode code)
+[[gnu::always_inline]] inline bool blank(SchedPass& pass, std::int32_t& next, std::int32_t step, std::int32_t level, EventCode code)
 {
     if (g_cpu_context.odometer >= next) {
         next += step;
@@ -75,8 +75,8 @@ bool blank(SchedPass& pass, std::int32_t& next, std::int32_t step, std::int32_t 
     return false;
 }
 
-bool vbl(SchedPass& pass) { return blank(pass, g_vbl_next, frame_cycles, 4, event_vbl); }
-bool hbl(SchedPass& pass) { return blank(pass, g_hbl_next, line_cycles, 2, event_hbl); }
+[[gnu::always_inline]] inline bool vbl(SchedPass& pass) { return blank(pass, g_vbl_next, frame_cycles, 4, event_vbl); }
+[[gnu::always_inline]] inline bool hbl(SchedPass& pass) { return blank(pass, g_hbl_next, line_cycles, 2, event_hbl); }
 
 std::int32_t first_line_event() { return 432 + line_jitter(0); }
 std::int32_t first_vbl() { return 80; }

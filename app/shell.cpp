@@ -325,11 +325,7 @@ void shell_connect_machine()
         g_key_map,
         {key_up, key_down, key_left, key_right, key_left_control},
         input_joystick_bits,
-        [](IkbdMouse* mouse) {
-            MouseReport m;
-            input_poll_mouse(&m);
-            *mouse = {m.dx, m.dy, m.left, m.right, m.left_changed, m.right_changed};
-        },
+        input_poll_mouse,
         [] {
             const HostDateTime t = host_local_time();
             return IkbdDateTime{t.year, t.month, t.day, t.hour, t.minute, t.second};

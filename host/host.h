@@ -67,7 +67,8 @@ void input_shutdown();
 void input_acquire();
 void input_unacquire();
 void input_poll_keyboard();
-struct MouseReport;
+struct IkbdMouse;
+using MouseReport = IkbdMouse;
 void input_poll_mouse(MouseReport* report);
 void input_poll_joystick();
 

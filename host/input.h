@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "machine/ikbd.h"
+
 // Indexed by DirectInput key code; a key is down when bit 7 of its byte is
 // set. input_poll_keyboard moves the last poll into the previous one.
 extern std::uint8_t g_key_state[256];
@@ -39,15 +41,9 @@ void input_apply_key_changes();
 // Forgets every queued change and clears both key states.
 void input_clear_keys();
 
-// The mouse since the previous poll, as the keyboard processor takes it.
-struct MouseReport {
-    std::int32_t dx;
-    std::int32_t dy;
-    std::uint8_t left;          // 1 = down
-    std::uint8_t right;
-    std::uint8_t left_changed;  // 1 = changed since the previous poll
-    std::uint8_t right_changed;
-};
+// The mouse since the previous poll, in the form the keyboard processor
+// takes it.
+using MouseReport = IkbdMouse;
 
 // The joystick of the last poll: bit 0 up, bit 1 down, bit 2 left, bit 3
 // right, bit 7 fire (the layout of the keyboard processor's reports).

@@ -524,7 +524,6 @@ void shell_write_crash_log(const char* path)
 
 void shell_end_frame()
 {
-    shell_hand_over_settings();
     const std::int32_t samples = machine_end_frame(frame_host);
     if (samples > 0)
         audio_write(g_output_samples, 2 * samples, !g_display_paces);

@@ -86,8 +86,9 @@ void shell_debug_run_step();
 // machine runs.
 void shell_connect_machine();
 // The settings that the chips read, handed over to the machine's
-// configuration: at start-up, at every main-loop pass and frame end, and
-// when a snapshot has brought back its machine.
+// configuration: at start-up, at every main-loop pass, at the frame end
+// once the display is locked, and when a snapshot has brought back its
+// machine.
 void shell_hand_over_settings();
 // The frame driver, when a step finds the frame due: the machine's frame
 // end with the host's display, sound output and pacing, the joystick poll

@@ -1,9 +1,9 @@
-// The machine's configuration and the few services it takes from outside:
-// the shell hands both over (app/shell.cpp) from the settings and the host
-// before the machine runs, again at every main-loop pass and frame end (so
-// that a page's change reaches the chips before they run on), and when a
-// snapshot brings back its machine. The chips read it at every access that
-// depends on it.
+// The machine's configuration and the few services it takes from outside.
+// The shell (app/shell.cpp) hands the configuration over from the settings
+// before the machine runs, again at every main-loop pass and at the frame
+// end once the display is locked (so that a page's change reaches the chips
+// before they run on), and when a snapshot brings back its machine; the
+// chips read it at every access that depends on it.
 #pragma once
 
 #include <cstdint>

@@ -53,10 +53,10 @@ void video_build_colour_table();
 void video_build_plane_tables();
 
 // Draws the frame into the locked surface; pitch in bytes per host line.
-// The line output follows "bUseTexture" and "g_softwareMode": drawn into
-// the surface every other host line (texture, half, interlace), or through
-// a line buffer copied to both host lines (normal) or to the second at half
-// brightness (blend).
+// The line output follows the configuration's render mode and texture:
+// drawn into the surface every other host line (texture, half, interlace),
+// or through a line buffer copied to both host lines (normal) or to the
+// second at half brightness (blend).
 void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std::int32_t pitch);
 
 // The STE's line offset back to 0 (machine reset and start-up).

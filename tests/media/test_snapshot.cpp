@@ -20,6 +20,7 @@
 #include "machine/video.h"
 #include "media/shot.h"
 #include "media/snapshot.h"
+#include "media/snapshot_fields.h"
 #include "tests/machine/rom_run.h"
 #include "tests/media/snapshot_files.h"
 
@@ -81,6 +82,83 @@ TEST(SnapshotFields, ABlockThatDoesNotFitItsDestinationIsRefused)
     std::vector<std::uint8_t> small(999, 0);
     EXPECT_FALSE(snapshot_read_block(r, small.data(), small.size()));
     EXPECT_EQ(r.pos, r.end) << "the block is still passed over";
+}
+
+// A chip's state as the field lists see it: integers of each width, a
+// flag, raw registers, a nested struct, an array of them, a skipped cache.
+struct Channel {
+    std::int32_t next = 0;
+    std::uint8_t count = 0;
+};
+
+template <class Io> void channel_fields(Io& io, Channel& c)
+{
+    io.i32(c.next);
+    io.i32(c.count);
+}
+
+enum class Phase : std::uint8_t { idle, busy };
+
+struct Chip {
+    std::uint8_t regs[6] = {};
+    bool on = false;
+    Phase phase = Phase::idle;
+    std::int32_t time = 0;
+    Channel one;
+    Channel many[3];
+    int cache = 0;
+};
+
+template <class Io> void chip_fields(Io& io, Chip& c)
+{
+    io.version(2);
+    io.bytes(c.regs);
+    io.i32(c.on);
+    io.i32(c.phase);
+    io.i32(c.time);
+    io.fields(c.one, channel_fields<Io>);
+    io.each(c.many, channel_fields<Io>);
+    io.skip(c.cache);
+}
+
+TEST(SnapshotFields, OneListWritesReadsAndCountsAChipsState)
+{
+    static_assert(snapshot_member_count<Channel>() == 2);
+    static_assert(snapshot_member_count<Chip>() == 7, "an array or a nested struct is one member");
+    EXPECT_EQ(snapshot_listed_count<Chip>(chip_fields<FieldCounter>), snapshot_member_count<Chip>());
+    EXPECT_EQ(snapshot_listed_count<Channel>(channel_fields<FieldCounter>), snapshot_member_count<Channel>());
+
+    Chip saved{{1, 2, 3, 4, 5, 6}, true, Phase::busy, -7, {100, 9}, {{1, 2}, {3, 4}, {5, 255}}, 42};
+    Bytes out;
+    SnapshotFile w;
+    w.out = &out;
+    SnapshotWriter writer{w};
+    chip_fields(writer, saved);
+    EXPECT_EQ(out.size(), 4u + 6 + 4 * 3 + 8 + 8 * 3) << "the version, the raw registers and an int per number";
+    EXPECT_EQ(out[0], 2);
+
+    SnapshotFile r;
+    r.data = out.data();
+    r.end = out.size();
+    SnapshotReader reader{r};
+    Chip loaded;
+    chip_fields(reader, loaded);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.pos, r.end);
+    EXPECT_EQ(reader.read_version, 2);
+    EXPECT_EQ(std::memcmp(loaded.regs, saved.regs, sizeof saved.regs), 0);
+    EXPECT_TRUE(loaded.on);
+    EXPECT_EQ(loaded.phase, Phase::busy);
+    EXPECT_EQ(loaded.time, -7);
+    EXPECT_EQ(loaded.one.next, 100);
+    EXPECT_EQ(loaded.many[2].count, 255);
+    EXPECT_EQ(loaded.cache, 0) << "a skipped member is not in the file";
+
+    r.pos = 0;
+    r.end = out.size() - 1;
+    Chip cut;
+    chip_fields(reader, cut);
+    EXPECT_TRUE(r.failed) << "a payload one byte short fails the read";
 }
 
 // A running machine (the census test ROM) with its snapshots in a folder of

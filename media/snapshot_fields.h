@@ -1,0 +1,140 @@
+// One list of a chunk's fields for the save, the load and the count.
+//
+// A chip lists its state once, as a function template over the transfer:
+//
+//   template <class Io> void mfp_fields(Io& io, Mfp& mfp)
+//   {
+//       io.version(1);
+//       io.bytes(mfp.regs);
+//       io.each(mfp.timer, timer_fields<Io>);
+//       io.skip(mfp.pending); // rebuilt from the registers on load
+//   }
+//
+// SnapshotWriter appends each field to the payload; SnapshotReader fills it
+// from the payload (into a copy of the chip, which the chunk's reader checks
+// before it takes it over, so a bad file leaves the machine alone);
+// FieldCounter counts the members a list names. A list names every member
+// of its struct exactly once, skipped ones included, and a test compares
+// the count with snapshot_member_count<T>(), so a member added to the
+// struct and left out of the list is caught.
+//
+// The encodings are those of snapshot.h: i32 is an int of 4 bytes (for any
+// integer, enum or bool member), bytes is the member's raw bytes, block
+// its LZO-packed bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "media/snapshot.h"
+
+struct SnapshotWriter {
+    SnapshotFile& file;
+
+    void version(std::int32_t v) { snapshot_write_int(file, v); }
+    template <class T> void i32(T& v)
+    {
+        static_assert(sizeof(T) <= 4, "a wider member would lose its high bits");
+        snapshot_write_int(file, static_cast<std::int32_t>(v));
+    }
+    template <class T> void bytes(T& v)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        snapshot_write_bytes(file, &v, sizeof v);
+    }
+    template <class T> void block(T& v)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        snapshot_write_block(file, &v, sizeof v);
+    }
+    template <std::size_t N> void string(char (&text)[N]) { snapshot_write_string(file, text); }
+    template <class T, class F> void fields(T& member, F list) { list(*this, member); }
+    template <class Array, class F> void each(Array& members, F list)
+    {
+        for (auto& member : members)
+            list(*this, member);
+    }
+    template <class T> void skip(T&) {}
+};
+
+struct SnapshotReader {
+    SnapshotFile& file;
+    // The version the chunk was written with (the last version() read).
+    std::int32_t read_version = 0;
+
+    void version(std::int32_t) { read_version = snapshot_read_int(file); }
+    template <class T> void i32(T& v)
+    {
+        const std::int32_t x = snapshot_read_int(file);
+        if constexpr (std::is_same_v<T, bool>)
+            v = x != 0;
+        else
+            v = static_cast<T>(x);
+    }
+    template <class T> void bytes(T& v) { snapshot_read_bytes(file, &v, sizeof v); }
+    // A block that does not unpack to the member's size fails the read.
+    template <class T> void block(T& v)
+    {
+        if (!snapshot_read_block(file, &v, sizeof v))
+            file.failed = true;
+    }
+    template <std::size_t N> void string(char (&text)[N]) { snapshot_read_string(file, text, N); }
+    template <class T, class F> void fields(T& member, F list) { list(*this, member); }
+    template <class Array, class F> void each(Array& members, F list)
+    {
+        for (auto& member : members)
+            list(*this, member);
+    }
+    template <class T> void skip(T&) {}
+};
+
+// Counts the members a list names at its own level: a nested struct listed
+// through fields() or an array through each() is one member.
+struct FieldCounter {
+    int count = 0;
+
+    void version(std::int32_t) {}
+    template <class T> void i32(T&) { ++count; }
+    template <class T> void bytes(T&) { ++count; }
+    template <class T> void block(T&) { ++count; }
+    template <std::size_t N> void string(char (&)[N]) { ++count; }
+    template <class T, class F> void fields(T&, F) { ++count; }
+    template <class Array, class F> void each(Array&, F) { ++count; }
+    template <class T> void skip(T&) { ++count; }
+};
+
+namespace snapshot_detail {
+
+struct AnyMember {
+    template <class T> operator T() const;
+};
+
+// The largest N for which T{{any}, ... N times} compiles is T's number of
+// members: the inner braces stop one initialiser from reaching into an array
+// or a nested struct.
+template <class T, class... Members> constexpr int count_members()
+{
+    if constexpr (requires { T{{Members{}}..., {AnyMember{}}}; })
+        return count_members<T, Members..., AnyMember>();
+    else
+        return static_cast<int>(sizeof...(Members));
+}
+
+} // namespace snapshot_detail
+
+// The number of members of the aggregate T.
+template <class T> constexpr int snapshot_member_count()
+{
+    static_assert(std::is_aggregate_v<T>);
+    return snapshot_detail::count_members<T>();
+}
+
+// The number of members the field list names for T.
+template <class T, class List> int snapshot_listed_count(List list)
+{
+    FieldCounter counter;
+    T probe{};
+    list(counter, probe);
+    return counter.count;
+}

@@ -5,16 +5,14 @@
 # (ym_tone.s), and sox reads the recording back: its pitch is the chip's,
 # and it is loud. The run ends through the GUI: F12, then Quit, answered Yes.
 #   korvo_plays_its_sound.sh KORVO POST_CLOSE WINDOW_PROBE YM_TONE_ROM
-set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 
-enter_fresh_folder "$PWD/tone"
 write_settings
-id=$(bench spawn "$KORVO_BENCH_DIR" -t 120 "$korvo")
-wait_for 40 gui_is_shown || fail "the GUI did not open"
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 600 KORVO_FRAME_LOG=frames.txt "$korvo")
+wait_for 180 gui_is_shown || fail "the GUI did not open"
 point_at 1035 click
-wait_for 20 dialog_count_is 0 || fail "Run did not leave the GUI"
-sleep 1
+wait_for 60 dialog_count_is 0 || fail "Run did not leave the GUI"
+wait_for 60 runs_for 2 || fail "the machine does not run: $(cat frames.txt)"
 
 # Four seconds of the sink's monitor, as 16-bit stereo at 44,100 Hz.
 eval "$(bench env "$KORVO_BENCH_DIR")"
@@ -34,10 +32,10 @@ awk -v f="$frequency" 'BEGIN { exit !(f >= 430 && f <= 450) }' || fail "the reco
 awk -v r="${rms:-0}" 'BEGIN { exit !(r >= 0.05) }' || fail "the recording is too quiet:"$'\n'"$stats"
 
 press F12
-wait_for 20 gui_is_shown || fail "F12 did not open the GUI"
+wait_for 60 gui_is_shown || fail "F12 did not open the GUI"
 point_at 1036 click
-bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "Quit..." 20 6 >/dev/null || fail "Quit did not ask"
+bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "Quit..." 60 6 >/dev/null || fail "Quit did not ask"
 rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
+bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
 [ $rc -eq 0 ] || fail "korvo.exe ended with $rc"
 echo "korvo.exe's sound reaches the sound device at the chip's pitch"

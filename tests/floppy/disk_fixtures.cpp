@@ -7,6 +7,7 @@
 #include "cpu/memory.h"
 #include "floppy/disk.h"
 #include "floppy/fdc.h"
+#include "tests/temp_path.h"
 
 namespace fixture {
 
@@ -178,13 +179,8 @@ FdiTrack fdi_plain_track(int t, int h, int sectors)
 }
 
 TempFolder::TempFolder(const std::string& name)
+    : path_(korvo_temp_path(name))
 {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = "korvo_" + name + "_" + (test ? test->name() : "none");
-    for (char& c : unique)
-        if (c == '/')
-            c = '_';
-    path_ = std::filesystem::temp_directory_path() / unique;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
 }

@@ -84,8 +84,8 @@ client_shot() {
 }
 
 # With KORVO_FRAME_LOG=frames.txt, korvo.exe adds a line "MILLISECONDS
-# FRAMES" to frames.txt once a second (app/win32/winmain.cpp). The first
-# line after Run: the count starts to move.
+# FRAMES SAMPLES" to frames.txt once a second (app/win32/winmain.cpp). The
+# first line after Run: the frame count starts to move.
 first_running_line() { awk 'NR == 1 { f = $2 } $2 != f { print NR; exit }' frames.txt 2>/dev/null; }
 
 # runs_for LINES: the frame log has LINES lines after the first running one.

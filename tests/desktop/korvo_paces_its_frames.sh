@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Waiting for room in the sound ring is what holds korvo.exe to the ST's 50
-# frames a second: on the bench, whose sound device is a null sink that
-# plays in real time, a machine in 50 Hz mode (pal_idle.s) runs 50 frames a
-# second within 3 % over ten seconds. Without a sound device (the sound
-# server out of reach: the start-up says so and goes on silent) nothing
-# holds it back and it runs faster. Each run ends through the GUI: F12,
-# then Quit, answered Yes.
+# frames a second: a machine in 50 Hz mode (pal_idle.s) emulates one frame
+# for every 882 samples that the sound device plays, within 3 % over ten
+# seconds: 50 frames a second on a device that plays 44,100 samples a
+# second. (The bench's device is Wine's, over a null sink; on a busy
+# machine Wine's mixing can fall behind real time, and the emulation with
+# it.) Without a sound device (the sound server out of reach: the start-up
+# says so and goes on silent) nothing holds it back and it runs faster than
+# 50 frames a second. Each run ends through the GUI: F12, then Quit,
+# answered Yes.
 #   korvo_paces_its_frames.sh KORVO POST_CLOSE WINDOW_PROBE PAL_IDLE_ROM
 . "$(dirname "$0")/desktop_lib.sh"
 top=$PWD
 
-# frames_per_second LOG FIRST_LINE SPAN_LINES: the rate between two lines.
-frames_per_second() {
-  awk -v a="$2" -v b="$(($2 + $3))" 'NR == a { t0 = $1; f0 = $2 } NR == b { t1 = $1; f1 = $2 }
-    END { if (t1 > t0) printf "%.2f\n", (f1 - f0) * 1000 / (t1 - t0); else print 0 }' "$1"
+# rates FIRST_LINE SPAN_LINES: the frames and the sound device's samples a
+# second between two lines of the frame log.
+rates() {
+  awk -v a="$1" -v b="$(($1 + $2))" 'NR == a { t0 = $1; f0 = $2; s0 = $3 } NR == b { t1 = $1; f1 = $2; s1 = $3 }
+    END { if (t1 > t0) printf "%.2f %.0f\n", (f1 - f0) * 1000 / (t1 - t0), (s1 - s0) * 1000 / (t1 - t0); else print 0, 0 }' frames.txt
 }
 
 # run_for LINES [NAME=VALUE...]: korvo.exe started, Run clicked, left to run
@@ -44,17 +48,18 @@ write_settings
 run_for 12
 # The first line after Run is left out.
 first=$(first_running_line)
-paced=$(frames_per_second frames.txt $((first + 1)) 10)
-echo "paced by the sound: $paced frames a second"
-awk -v r="$paced" 'BEGIN { exit !(r >= 48.5 && r <= 51.5) }' || fail "not 50 frames a second within 3 %: $(cat frames.txt)"
+read -r paced device <<<"$(rates $((first + 1)) 10)"
+echo "paced by the sound: $paced frames a second while the sound device played $device samples a second"
+awk -v r="$paced" -v s="$device" 'BEGIN { exit !(s > 0 && r * 882 / s >= 0.97 && r * 882 / s <= 1.03) }' ||
+  fail "not a frame for every 882 samples within 3 %: $(cat frames.txt)"
 
 enter_fresh_folder "$top/unpaced"
 write_settings
 answer_audio_error=1 run_for 8 PULSE_SERVER=unix:/nonexistent
 first=$(first_running_line)
-unpaced=$(frames_per_second frames.txt $((first + 1)) 6)
+read -r unpaced device <<<"$(rates $((first + 1)) 6)"
 echo "without a sound device: $unpaced frames a second"
 # As fast as the display lets it, which on a busy bench can be little more
 # than the ST's own rate: clear of the paced run's band all the same.
 awk -v r="$unpaced" 'BEGIN { exit !(r > 55) }' || fail "without the sound's pacing it does not run faster: $(cat frames.txt)"
-echo "the sound ring holds korvo.exe to 50 frames a second"
+echo "the sound ring holds korvo.exe to its sound device: a frame for every 882 samples it plays"

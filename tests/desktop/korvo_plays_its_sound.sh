@@ -18,14 +18,19 @@ wait_for 60 runs_for 2 || fail "the machine does not run: $(cat frames.txt)"
 eval "$(bench env "$KORVO_BENCH_DIR")"
 timeout 4 parec -d korvo.monitor --format=s16le --rate=44100 --channels=2 >tone.raw || true
 [ -s tone.raw ] || fail "nothing was recorded from the sound device"
-# The pitch from the rises through the middle (with some hysteresis) per
-# second of the left channel, the loudness from sox's statistics.
+# The pitch from the rises through the middle (with some hysteresis) of the
+# left channel: the periods between them, leaving out the gaps where Wine's
+# mixing fell behind on a busy machine (more than one and a half times the
+# middle period); the loudness from sox's statistics.
 stats=$(sox -t raw -r 44100 -e signed -b 16 -c 2 tone.raw -n remix 1 stat 2>&1)
 seconds=$(awk '/^Length \(seconds\):/ { print $3 }' <<<"$stats")
 rms=$(awk '/^RMS +amplitude:/ { print $3 }' <<<"$stats")
 frequency=$(sox -t raw -r 44100 -e signed -b 16 -c 2 tone.raw -t dat - remix 1 |
-  awk -v t="${seconds:-0}" '!/^;/ { if ($2 > 0.05 && s <= 0) { n++; s = 1 } else if ($2 < -0.05) s = -1 }
-    END { if (t > 0) printf "%.1f\n", n / t; else print 0 }')
+  awk '!/^;/ { if ($2 > 0.05 && s <= 0) { if (n++) print $1 - t; t = $1; s = 1 } else if ($2 < -0.05) s = -1 }' |
+  sort -g | awk '{ p[NR] = $1 } END {
+    m = p[int((NR + 1) / 2)]
+    for (i = 1; i <= NR; i++) if (p[i] <= 1.5 * m) { n++; sum += p[i] }
+    if (sum > 0) printf "%.1f\n", n / sum; else print 0 }')
 echo "recorded: $seconds s at $frequency Hz, RMS amplitude ${rms:-?}"
 awk -v t="${seconds:-0}" 'BEGIN { exit !(t >= 3) }' || fail "too little was recorded:"$'\n'"$stats"
 awk -v f="$frequency" 'BEGIN { exit !(f >= 430 && f <= 450) }' || fail "the recording is not the chip's 440 Hz"

@@ -8,6 +8,7 @@ id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$probe")
 bench window "$KORVO_BENCH_DIR" "Korvo bench probe" -t 120 >/dev/null || fail "the probe window did not show"
 
 # The screenshot covers the whole 1024x768 display and shows the red window.
+pixel=none
 red_at_160_120() {
   bench shot "$KORVO_BENCH_DIR" probe.png
   pixel=$(convert probe.png -format '%[fx:int(255*p{160,120}.r)],%[fx:int(255*p{160,120}.g)],%[fx:int(255*p{160,120}.b)]' info:)

@@ -123,7 +123,9 @@ TEST_F(WriteBack, AFailedWriteBackLeavesTheImageFileAsItWasAndSaysSo)
         EXPECT_FALSE(g_drive_a.loaded);
         ASSERT_NE(g_drive_a.last_error, nullptr);
         EXPECT_EQ(std::string(g_drive_a.last_error), "ERROR: Unable to create " + path + " !");
-        EXPECT_EQ(std::string(g_osd_lines[0].text), g_drive_a.last_error) << "on status line 0";
+        // As much of it as the line holds: the temporary folder's path may be long.
+        EXPECT_EQ(std::string(g_osd_lines[0].text), std::string(g_drive_a.last_error).substr(0, osd_text_capacity))
+            << "on status line 0";
         fs::permissions(dir, fs::perms::all);
         EXPECT_EQ(read_file(path), c.bytes) << "the image file is untouched";
         EXPECT_FALSE(fs::exists(path + ".tmp")) << "no temporary file is left";

@@ -16,7 +16,16 @@ fail() {
 
 # The bench marks each program spawned from here as this test's.
 export KORVO_BENCH_OWNER=$$
-end_own_programs() { bench end "$KORVO_BENCH_DIR" || true; }
+# at_exit COMMAND...: a step of the test's own end (ending what it started
+# off the bench), run before its programs on the bench are ended. A test
+# sets no EXIT trap of its own: it would replace this one.
+exit_steps=()
+at_exit() { exit_steps+=("$(printf '%q ' "$@")"); }
+end_own_programs() {
+  local step
+  for step in "${exit_steps[@]}"; do eval "$step" || true; done
+  bench end "$KORVO_BENCH_DIR" || true
+}
 trap end_own_programs EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT

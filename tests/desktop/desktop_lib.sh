@@ -61,17 +61,17 @@ control() { probe control "$1" 2>/dev/null | tr -d '\r'; }
 control_visible() { [ "$(control "$1" | cut -d' ' -f5)" = "$2" ]; }
 
 # Moves the pointer over a control's middle; with "click", clicks it there
-# on arrival.
+# on arrival. The pointer comes from the control's corner, as a person's
+# comes from somewhere: one that an earlier step or test left on the middle
+# would not move, and the top bar lights a button, and acts on its click,
+# only once the pointer has moved over it.
 point_at() {
-  local x y w h v
+  local x y w h v click=()
   read -r x y w h v <<<"$(control "$1")"
   [ -n "${h:-}" ] || fail "no control $1 in the top bar"
-  if [ "${2:-}" = click ]; then
-    bench click "$KORVO_BENCH_DIR" $((x + w / 2)) $((y + h / 2))
-  else
-    eval "$(bench env "$KORVO_BENCH_DIR")"
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
-  fi
+  [ "${2:-}" != click ] || click=(click 1)
+  eval "$(bench env "$KORVO_BENCH_DIR")"
+  xdotool mousemove $((x + 1)) $((y + 1)) mousemove --sync $((x + w / 2)) $((y + h / 2)) "${click[@]}"
 }
 
 # The client area (800 x 600) out of a screenshot of the display.

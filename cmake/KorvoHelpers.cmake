@@ -50,8 +50,11 @@ endfunction()
 # korvo_add_bench_test(NAME <name> COMMAND <command> [args...])
 # Windows tree only: a test script that drives Windows programs on the Wine
 # bench (one at a time: add RESOURCE_LOCK wine_display when a test sets its
-# own locks). It finds the bench script in $KORVO_BENCH and the running bench in
-# $KORVO_BENCH_DIR, e.g.
+# own locks; its time limit is 600 s unless it sets its own). It sources
+# tests/bench/bench_test.sh first, which makes the test's folder
+# ($KORVO_TEST_FOLDER, <build folder>/runs/<name>) afresh and ends the
+# programs that the test spawned when it ends. It finds the bench script in
+# $KORVO_BENCH and the running bench in $KORVO_BENCH_DIR, e.g.
 #   id=$("$KORVO_BENCH" spawn "$KORVO_BENCH_DIR" -t 30 program.exe)
 #   "$KORVO_BENCH" key "$KORVO_BENCH_DIR" F12
 #   "$KORVO_BENCH" wait "$KORVO_BENCH_DIR" "$id"
@@ -63,10 +66,30 @@ function(korvo_add_bench_test)
   add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
   # One such test at a time: they share the bench's display, its keyboard
   # and its pointer.
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/runs/${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "KORVO_BENCH=${KORVO_BENCH};KORVO_BENCH_DIR=${KORVO_BENCH_DIR}"
-    RESOURCE_LOCK wine_display)
+    ENVIRONMENT "KORVO_BENCH=${KORVO_BENCH};KORVO_BENCH_DIR=${KORVO_BENCH_DIR};KORVO_TEST_FOLDER=${folder}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    RESOURCE_LOCK wine_display
+    TIMEOUT 600)
   korvo_needs_bench(${T_NAME})
+endfunction()
+
+# korvo_add_desktop_test(<name> <script> <timeout> <rom> [arguments...])
+# Windows tree only: a bench test of korvo.exe, SCRIPT (beside the calling
+# CMakeLists.txt) run with korvo.exe, its two test tools (post_close and
+# window_probe of tests/smoke), ROM and the arguments. It holds korvo.exe's
+# instance lock besides the display; exit code 77 reports it skipped.
+function(korvo_add_desktop_test name script timeout rom)
+  if(NOT KORVO_WINDOWS)
+    return()
+  endif()
+  korvo_add_bench_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${script} $<TARGET_FILE:korvo>
+                       $<TARGET_FILE:post_close> $<TARGET_FILE:window_probe> ${rom} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    RESOURCE_LOCK "korvo_instance;wine_display"
+    SKIP_RETURN_CODE 77
+    TIMEOUT ${timeout})
 endfunction()
 
 # In the Windows tree a test runs only once the bench is up (the fixture

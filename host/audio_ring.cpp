@@ -57,7 +57,12 @@ void copy_frame(const std::int16_t* samples, std::uint32_t bytes, void* part1, s
 
 } // namespace
 
-void audio_ring_restart(AudioRing& ring) { ring = AudioRing{}; }
+void audio_ring_restart(AudioRing& ring)
+{
+    const std::uint32_t played = ring.played_total;
+    ring = AudioRing{};
+    ring.played_total = played;
+}
 
 void audio_ring_observe(AudioRing& ring, std::uint32_t play, std::uint32_t write)
 {
@@ -65,6 +70,7 @@ void audio_ring_observe(AudioRing& ring, std::uint32_t play, std::uint32_t write
     write %= audio_ring_bytes;
     const std::uint32_t played = ring_distance(ring.play_cursor, play);
     ring.play_cursor = play;
+    ring.played_total += played;
     if (played >= ring.queued) {
         ring.write_offset = write;
         ring.queued = ring_distance(play, write);

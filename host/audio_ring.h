@@ -43,9 +43,14 @@ struct AudioRing {
     std::uint32_t play_cursor = 0;       // the play cursor read last
     std::uint8_t cursor_valid = 0;       // last_play_cursor holds a reading
     std::uint32_t last_play_cursor = 0;  // the play cursor at the previous samples count
+    // The bytes the card played since start-up, as the readings saw them (a
+    // reading more than the ring's length after the one before misses whole
+    // turns of it).
+    std::uint32_t played_total = 0;
 };
 
-// The ring as the card starts playing it from its start.
+// The ring as the card starts playing it from its start; what it played
+// so far stays counted.
 void audio_ring_restart(AudioRing& ring);
 // Takes a reading of the cursors: what the card played since the last one
 // leaves the queue. When it played everything queued (it ran dry), the next

@@ -7,13 +7,15 @@
 
 #include "app/shell.h"
 #include "host/host.h"
+#include "host/win32/audio.h"
 #include "machine/sched.h"
 
 namespace {
 
 // For the test of the emulation's pacing: with KORVO_FRAME_LOG naming a
 // file, korvo.exe appends to it, once a second, a line "MILLISECONDS
-// FRAMES": the host's clock and the frames emulated since start-up.
+// FRAMES SAMPLES": the host's clock, the frames emulated and the samples the
+// sound device played since start-up.
 class FrameLog {
 public:
     FrameLog()
@@ -34,7 +36,8 @@ public:
         if (now - last_ < 1000)
             return;
         last_ = now;
-        std::fprintf(file_, "%u %d\n", static_cast<unsigned>(now), static_cast<int>(g_frame_counter));
+        std::fprintf(file_, "%u %d %u\n", static_cast<unsigned>(now), static_cast<int>(g_frame_counter),
+                     static_cast<unsigned>(audio_samples_played_since_startup()));
         std::fflush(file_);
     }
 

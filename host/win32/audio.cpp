@@ -9,6 +9,8 @@
 #include <dsound.h>
 
 #include "app/settings.h"
+#include "host/win32/audio.h"
+
 #include "app/win32/main_window.h"
 #include "host/audio_ring.h"
 #include "host/host.h"
@@ -221,6 +223,8 @@ std::int32_t audio_samples_played()
     const bool ok = SUCCEEDED(out.secondary->GetCurrentPosition(&play, &write));
     return audio_ring_samples_played(out.ring, ok, play);
 }
+
+std::uint32_t audio_samples_played_since_startup() { return g_audio_output.ring.played_total / 2; }
 
 void audio_write(const std::int16_t* samples, std::int32_t bytes, bool wait)
 {

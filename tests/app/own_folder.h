@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "host/headless/headless.h"
+#include "tests/temp_path.h"
 
 class OwnFolder : public ::testing::Test {
 protected:
@@ -21,9 +22,7 @@ protected:
     {
         headless_reset();
         romlist_clear();
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 (std::string("korvo_") + test->test_suite_name() + "_" + test->name());
+        folder = korvo_temp_path("settings");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         previous = std::filesystem::current_path();

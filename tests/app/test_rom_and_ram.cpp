@@ -12,6 +12,7 @@
 #include "app/shell_memory.h"
 #include "cpu/cpu.h"
 #include "machine/memory.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ protected:
         std::memset(g_memory_block->cartridge, 0xFF, sizeof g_memory_block->cartridge);
         shell_build_memory_map();
         g_rom_loaded = 0;
-        folder = fs::temp_directory_path() / ("korvo_rom_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = korvo_temp_path("rom_test");
         fs::create_directories(folder);
     }
 

@@ -1,6 +1,6 @@
 // A window for the bench's own check: a red 320x240 popup at the top left
 // corner of the display that ends with 0 once it has seen F12 pressed and
-// then a left click at (100,100); 3 when nothing came within 30 seconds.
+// then a left click at (100,100); 3 when nothing came within 120 seconds.
 #include <windows.h>
 
 namespace {
@@ -46,7 +46,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return 2;
     SetForegroundWindow(window);
     SetFocus(window);
-    SetTimer(window, 1, 30000, nullptr);
+    SetTimer(window, 1, 120000, nullptr);
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -1,25 +1,25 @@
 #!/usr/bin/env bash
 # The bench shows a window, photographs it and delivers keys and clicks to it.
-set -euo pipefail
+#   bench_probe.sh BENCH_PROBE
+. "$(dirname "$0")/bench_test.sh"
 probe=$1
-out=$2
-bench() { "$KORVO_BENCH" "$1" "$KORVO_BENCH_DIR" "${@:2}"; }
-mkdir -p "$out"
 
-id=$(bench spawn -t 60 "$probe")
-bench window "Korvo bench probe" -t 30 >/dev/null
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$probe")
+bench window "$KORVO_BENCH_DIR" "Korvo bench probe" -t 120 >/dev/null || fail "the probe window did not show"
 
 # The screenshot covers the whole 1024x768 display and shows the red window.
-for try in $(seq 50); do
-  bench shot "$out/probe.png"
-  pixel=$(convert "$out/probe.png" -format '%[fx:int(255*p{160,120}.r)],%[fx:int(255*p{160,120}.g)],%[fx:int(255*p{160,120}.b)]' info:)
-  [ "$pixel" = 255,0,0 ] && break
-  sleep 0.1
-done
-size=$(identify -format '%wx%h' "$out/probe.png")
-[ "$size" = 1024x768 ] || { echo "screenshot is $size, not 1024x768"; exit 1; }
-[ "$pixel" = 255,0,0 ] || { echo "the probe window is not on the screenshot (pixel $pixel)"; exit 1; }
+pixel=none
+red_at_160_120() {
+  bench shot "$KORVO_BENCH_DIR" probe.png
+  pixel=$(convert probe.png -format '%[fx:int(255*p{160,120}.r)],%[fx:int(255*p{160,120}.g)],%[fx:int(255*p{160,120}.b)]' info:)
+  [ "$pixel" = 255,0,0 ]
+}
+wait_for 60 red_at_160_120 || fail "the probe window is not on the screenshot (pixel $pixel)"
+size=$(identify -format '%wx%h' probe.png)
+[ "$size" = 1024x768 ] || fail "screenshot is $size, not 1024x768"
 
-bench key F12
-bench click 100 100
-bench wait "$id" -t 30
+press F12
+bench click "$KORVO_BENCH_DIR" 100 100
+rc=0
+bench wait "$KORVO_BENCH_DIR" "$id" -t 120 || rc=$?
+[ $rc -eq 0 ] || fail "the probe ended with $rc (3: it saw no F12 and click in time, 4: the click was elsewhere)"

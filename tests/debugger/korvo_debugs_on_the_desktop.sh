@@ -7,8 +7,8 @@
 # the program with 0. Started without "-debug", the button is not there.
 #   korvo_debugs_on_the_desktop.sh KORVO POST_CLOSE WINDOW_PROBE ROM
 # (ROM: the small machine of debug_machine.s)
-set -euo pipefail
 . "$(dirname "$0")/../desktop/desktop_lib.sh"
+top=$PWD
 
 # The screen pixels of a control, cut out of a screenshot of the display.
 control_shot() {
@@ -26,41 +26,49 @@ pixels_of() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -fo
 close_korvo() {
   read -r cx cy <<<"$(probe close | tr -d '\r')"
   [ -n "${cy:-}" ] || fail "the window has no close box"
-  eval "$(bench env "$KORVO_BENCH_DIR")"
-  xdotool mousemove --sync "$cx" "$cy" click 1
+  bench click "$KORVO_BENCH_DIR" "$cx" "$cy"
   local rc=0
-  bench wait "$KORVO_BENCH_DIR" "$1" -t 60 >/dev/null || rc=$?
+  bench wait "$KORVO_BENCH_DIR" "$1" -t 180 >/dev/null || rc=$?
   [ $rc -eq 0 ] || fail "korvo.exe ended with $rc after its close box"
 }
 
-enter_fresh_folder "$PWD/debugger"
+# The register pane shows its text, the disassembly pane the PC's line.
+registers_drawn() {
+  control_shot 1128 registers.png
+  [ "$(pixels_of registers.png '#C8C8FF')" -gt 500 ]
+}
+pc_line_drawn() {
+  control_shot 1127 before.png
+  [ "$(pixels_of before.png '#32327F')" -gt 2000 ]
+}
+# The disassembly pane is no longer the picture before.png.
+disassembly_moved() {
+  control_shot 1127 after.png
+  [ "$(pixels_apart before.png after.png)" -gt 100 ]
+}
+
+enter_fresh_folder "$top/debugger"
 write_settings
-id=$(bench spawn "$KORVO_BENCH_DIR" -t 200 "$korvo" -debug)
-wait_for 40 gui_is_shown || fail "the GUI did not open: $(dialogs)"
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 600 "$korvo" -debug)
+wait_for 180 gui_is_shown || fail "the GUI did not open: $(dialogs)"
 control_visible 1038 1 && control_visible 1039 0 || fail "the debugger's button does not show with -debug"
 
 point_at 1038 click
-wait_for 20 control_visible 1127 1 || fail "the debugger page did not open"
+wait_for 60 control_visible 1127 1 || fail "the debugger page did not open"
 control_visible 1039 1 || fail "the debugger's button is not lit under its page"
 gui_is_shown || fail "the page is not under the top bar: $(dialogs)"
 
-sleep 1
-control_shot 1128 registers.png
-[ "$(pixels_of registers.png '#C8C8FF')" -gt 500 ] || fail "the register pane shows no text"
-control_shot 1127 before.png
-[ "$(pixels_of before.png '#32327F')" -gt 2000 ] || fail "the disassembly pane shows no PC line"
+wait_for 60 registers_drawn || fail "the register pane shows no text"
+wait_for 60 pc_line_drawn || fail "the disassembly pane shows no PC line"
 
-press F6
-press F6
-sleep 1
-control_shot 1127 after.png
-[ "$(pixels_apart before.png after.png)" -gt 100 ] || fail "F6 did not move the highlight"
+press F6 F6
+wait_for 60 disassembly_moved || fail "F6 did not move the highlight"
 close_korvo "$id"
 
-enter_fresh_folder "$PWD/../plain"
+enter_fresh_folder "$top/plain"
 write_settings
-id=$(bench spawn "$KORVO_BENCH_DIR" -t 120 "$korvo")
-wait_for 40 gui_is_shown || fail "the GUI did not open without -debug"
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 600 "$korvo")
+wait_for 180 gui_is_shown || fail "the GUI did not open without -debug"
 control_visible 1038 0 && control_visible 1039 0 || fail "the debugger's button shows without -debug"
 close_korvo "$id"
 echo "korvo.exe -debug showed the debugger's button and page, and stepped; without -debug no button"

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/settings.h"
@@ -129,11 +130,17 @@ bool runs_until_stopped()
 }
 
 // One start-up for the whole program: korvo.exe's mutex and main window
-// are made once per process.
+// are made once per process, in a fresh folder of its own (the start-up
+// makes its folders in the current one).
 class DebuggerPageOnWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        s_folder = std::filesystem::temp_directory_path() / ("korvo_debugger_" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::remove_all(s_folder);
+        std::filesystem::create_directories(s_folder);
+        s_previous = std::filesystem::current_path();
+        std::filesystem::current_path(s_folder);
         std::FILE* file = std::fopen(k_rom_file, "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(k_m68k_debug_machine, 1, k_m68k_debug_machine_size, file);
@@ -158,9 +165,13 @@ protected:
     {
         if (s_started)
             shell_shutdown();
-        std::remove(k_rom_file);
+        std::filesystem::current_path(s_previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(s_folder, ignored);
     }
     inline static bool s_started = false;
+    inline static std::filesystem::path s_folder;
+    inline static std::filesystem::path s_previous;
 };
 
 TEST_F(DebuggerPageOnWindows, OpensWithItsPanesAndTakesTheKeysOnTheDisassembly)

@@ -1,16 +1,24 @@
-# Shared by the desktop tests (sourced): korvo.exe started on the Wine bench
-# in a folder of its own, and what the tests ask of its window. Every test
-# takes the same first arguments: KORVO POST_CLOSE WINDOW_PROBE ROM; without
-# the EmuTOS image it reports itself skipped.
+# Shared by the tests of korvo.exe on the Wine bench (sourced): korvo.exe
+# started in a folder of its own (tests/bench/bench_test.sh), and what the
+# tests ask of its window. Every test takes the same first arguments:
+# KORVO POST_CLOSE WINDOW_PROBE ROM; without the ROM it reports itself
+# skipped.
+. "$(dirname "${BASH_SOURCE[0]}")/../bench/bench_test.sh"
 korvo=$1
 post_close=$2
 probe=$3
 rom=$4
 [ -f "$rom" ] || { echo "no EmuTOS image at $rom"; exit 77; }
-
-bench() { "$KORVO_BENCH" "$@"; }
-fail() { echo "$*"; exit 1; }
 title="Korvo v1.40b"
+
+# Each exit of korvo.exe writes its settings to the registry, which it reads
+# at a start in a folder without Korvo.ini; the registry lives as long as
+# the bench: every test starts without that copy.
+settings_key='HKLM\SOFTWARE\Korvo'
+bench run "$KORVO_BENCH_DIR" -t 120 reg delete "$settings_key" /f >/dev/null 2>&1 || true
+if bench run "$KORVO_BENCH_DIR" -t 120 reg query "$settings_key" >/dev/null 2>&1; then
+  fail "the registry still holds korvo.exe's settings from an earlier test"
+fi
 
 # A fresh folder under the test's own, made current: Korvo makes its files
 # (Korvo.ini, MemoryShot, crashLog.txt) in the current folder.
@@ -34,21 +42,10 @@ write_settings() {
   } >Korvo.ini
 }
 
-probe() { bench run "$KORVO_BENCH_DIR" -t 30 "$probe" "$title" "$@"; }
+probe() { bench run "$KORVO_BENCH_DIR" -t 60 "$probe" "$title" "$@"; }
 
 # The dialogs over the main window, one "X Y WIDTH HEIGHT" line each.
 dialogs() { probe dialogs 2>/dev/null | tr -d '\r' | sort; }
-
-# wait_for SECONDS COMMAND...: retries COMMAND every half second.
-wait_for() {
-  local tenths=$(($1 * 10))
-  shift
-  until "$@"; do
-    tenths=$((tenths - 5))
-    [ $tenths -gt 0 ] || return 1
-    sleep 0.5
-  done
-}
 
 dialog_count_is() { [ "$(dialogs | grep -c .)" -eq "$1" ]; }
 
@@ -63,21 +60,18 @@ gui_is_shown() {
 control() { probe control "$1" 2>/dev/null | tr -d '\r'; }
 control_visible() { [ "$(control "$1" | cut -d' ' -f5)" = "$2" ]; }
 
-# Moves the pointer over a control's middle; with "click", clicks it too.
+# Moves the pointer over a control's middle; with "click", clicks it there
+# on arrival. The pointer comes from the control's corner, as a person's
+# comes from somewhere: one that an earlier step or test left on the middle
+# would not move, and the top bar lights a button, and acts on its click,
+# only once the pointer has moved over it.
 point_at() {
-  local x y w h v
+  local x y w h v click=()
   read -r x y w h v <<<"$(control "$1")"
   [ -n "${h:-}" ] || fail "no control $1 in the top bar"
+  [ "${2:-}" != click ] || click=(click 1)
   eval "$(bench env "$KORVO_BENCH_DIR")"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
-  [ "${2:-}" != click ] || xdotool click 1
-}
-
-# A key held long enough for the machine's keyboard scan to see it.
-press() {
-  bench keydown "$KORVO_BENCH_DIR" "$@"
-  sleep 0.3
-  bench keyup "$KORVO_BENCH_DIR" "$@"
+  xdotool mousemove $((x + 1)) $((y + 1)) mousemove --sync $((x + w / 2)) $((y + h / 2)) "${click[@]}"
 }
 
 # The client area (800 x 600) out of a screenshot of the display.
@@ -87,6 +81,18 @@ client_shot() {
   bench shot "$KORVO_BENCH_DIR" "$1.full.png"
   convert "$1.full.png" -crop "${w}x${h}+${x}+${y}" +repage "$1"
   rm -f "$1.full.png"
+}
+
+# With KORVO_FRAME_LOG=frames.txt, korvo.exe adds a line "MILLISECONDS
+# FRAMES SAMPLES" to frames.txt once a second (app/win32/winmain.cpp). The
+# first line after Run: the frame count starts to move.
+first_running_line() { awk 'NR == 1 { f = $2 } $2 != f { print NR; exit }' frames.txt 2>/dev/null; }
+
+# runs_for LINES: the frame log has LINES lines after the first running one.
+runs_for() {
+  local first
+  first=$(first_running_line)
+  [ -n "$first" ] && [ $(($(grep -c . frames.txt) - first)) -ge "$1" ]
 }
 
 # Pixels of two pictures that differ by more than a little.

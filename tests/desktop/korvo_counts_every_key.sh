@@ -6,10 +6,8 @@
 # tap by tap, in korvo.exe on the bench; the headless runner given the same
 # taps as a script (frames of 20 ms) ends with the same counts.
 #   korvo_counts_every_key.sh KORVO POST_CLOSE WINDOW_PROBE KEY_COUNT_ROM HEADLESS
-set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 headless=$5
-enter_fresh_folder "$PWD/key_count"
 
 # The taps: the keys pressed together (xdotool names, whose DirectInput
 # names are the same in capitals) and how long they are held, in ms.
@@ -33,30 +31,21 @@ for tap in "${taps[@]}"; do
   frame=$((frame + 30))
 done
 printf '%s' "$script" >taps.txt
-bench run "$KORVO_BENCH_DIR" -t 120 "$headless" --rom "$(windows_path "$rom")" --frames $((frame + 20)) \
+bench run "$KORVO_BENCH_DIR" -t 300 "$headless" --rom "$(windows_path "$rom")" --frames $((frame + 20)) \
   --input taps.txt --screen-out headless.ppm >/dev/null || fail "the headless runner did not run the ROM"
 expected=$(counts_in headless.ppm 400 300)
 
-# Pass or fail, korvo.exe is closed and waited for.
-id=
-cleanup() {
-  [ -n "$id" ] || return 0
-  bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null 2>&1 || true
-  bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null 2>&1 || true
-}
-trap cleanup EXIT
-
 write_settings
-id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
-wait_for 40 gui_is_shown || fail "the GUI did not open: $(dialogs)"
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 800 KORVO_FRAME_LOG=frames.txt "$korvo")
+wait_for 180 gui_is_shown || fail "the GUI did not open: $(dialogs)"
 point_at 1035 click
-wait_for 20 dialog_count_is 0 || fail "Run did not leave the GUI"
+wait_for 60 dialog_count_is 0 || fail "Run did not leave the GUI"
 
 shows() {
   client_shot now.png
   [ "$(counts_in now.png 400 300)" = "$1" ]
 }
-wait_for 20 shows "0 0" || fail "the ROM's picture did not show ($(counts_in now.png 400 300))"
+wait_for 60 shows "0 0" || fail "the ROM's picture did not show ($(counts_in now.png 400 300))"
 
 eval "$(bench env "$KORVO_BENCH_DIR")"
 n=0
@@ -65,17 +54,26 @@ for tap in "${taps[@]}"; do
   keys=${keys//,/ }
   xdotool keydown --delay 0 $keys sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')" keyup --delay 0 $keys
   n=$((n + $(wc -w <<<"$keys")))
-  wait_for 10 shows "$n $n" || fail "after keys $keys held $ms ms: makes and breaks $(counts_in now.png 400 300), not $n $n"
+  wait_for 60 shows "$n $n" || fail "after keys $keys held $ms ms: makes and breaks $(counts_in now.png 400 300), not $n $n"
 done
-sleep 1
+# A second of the machine's time later (50 frames, from the frame log's
+# last line; under load a second of it can take longer), the counts are
+# the same.
+frames_now() {
+  local f
+  f=$(tail -n 1 frames.txt 2>/dev/null | cut -d' ' -f2) || true
+  echo "${f:-0}"
+}
+later=$(($(frames_now) + 50))
+frames_past() { [ "$(frames_now)" -ge "$later" ]; }
+wait_for 60 frames_past || fail "the machine stopped running: $(tail -n 3 frames.txt)"
 shows "$n $n" || fail "the counts changed later: $(counts_in now.png 400 300)"
 [ "$expected" = "$n $n" ] || fail "the headless runner counted $expected for the same taps, not $n $n"
 
 press F12
-wait_for 20 gui_is_shown || fail "F12 did not open the GUI"
-bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null || fail "no main window to close"
+wait_for 60 gui_is_shown || fail "F12 did not open the GUI"
+bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
 rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
-id=
+bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
 [ $rc -eq 0 ] || fail "korvo.exe ended with $rc"
 echo "every tap counted once: $n makes and $n breaks, in korvo.exe and in the headless runner"

@@ -1,65 +1,65 @@
 #!/usr/bin/env bash
 # Waiting for room in the sound ring is what holds korvo.exe to the ST's 50
-# frames a second: on the bench, whose sound device is a null sink that
-# plays in real time, a machine in 50 Hz mode (pal_idle.s) runs 50 frames a
-# second within 3 % over ten seconds. Without a sound device (the sound server out of reach: the
-# start-up says so and goes on silent) nothing holds it back and it runs
-# faster. Each run ends through the GUI: F12, then Quit, answered Yes.
+# frames a second: a machine in 50 Hz mode (pal_idle.s) emulates one frame
+# for every 882 samples that the sound device plays, within 3 % over ten
+# seconds: 50 frames a second on a device that plays 44,100 samples a
+# second. (The bench's device is Wine's, over a null sink; on a busy
+# machine Wine's mixing can fall behind real time, and the emulation with
+# it.) Without a sound device (the sound server out of reach: the start-up
+# says so and goes on silent) nothing holds it back and it runs faster than
+# 50 frames a second. Each run ends through the GUI: F12, then Quit,
+# answered Yes.
 #   korvo_paces_its_frames.sh KORVO POST_CLOSE WINDOW_PROBE PAL_IDLE_ROM
-# korvo.exe writes its frame count through KORVO_FRAME_LOG (app/win32/winmain.cpp).
-set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 top=$PWD
 
-# frames_per_second LOG FIRST_LINE SPAN_LINES: the rate between two lines.
-frames_per_second() {
-  awk -v a="$2" -v b="$(($2 + $3))" 'NR == a { t0 = $1; f0 = $2 } NR == b { t1 = $1; f1 = $2 }
-    END { if (t1 > t0) printf "%.2f\n", (f1 - f0) * 1000 / (t1 - t0); else print 0 }' "$1"
+# rates FIRST_LINE SPAN_LINES: the frames and the sound device's samples a
+# second between two lines of the frame log.
+rates() {
+  awk -v a="$1" -v b="$(($1 + $2))" 'NR == a { t0 = $1; f0 = $2; s0 = $3 } NR == b { t1 = $1; f1 = $2; s1 = $3 }
+    END { if (t1 > t0) printf "%.2f %.0f\n", (f1 - f0) * 1000 / (t1 - t0), (s1 - s0) * 1000 / (t1 - t0); else print 0, 0 }' frames.txt
 }
 
-# The first line of frames.txt after Run: the count starts to move.
-first_running_line() { awk 'NR == 1 { f = $2 } $2 != f { print NR; exit }' frames.txt; }
-
-# run_for SECONDS [NAME=VALUE...]: korvo.exe started, Run clicked, left to
-# run, closed; its frame log is frames.txt.
+# run_for LINES [NAME=VALUE...]: korvo.exe started, Run clicked, left to run
+# until its frame log (frames.txt, a line a second) has LINES lines after
+# the first running one, then closed.
 run_for() {
-  local seconds=$1 id rc=0
+  local lines=$1 id rc=0
   shift
-  id=$(bench spawn "$KORVO_BENCH_DIR" -t $((seconds + 60)) KORVO_FRAME_LOG=frames.txt "$@" "$korvo")
+  id=$(bench spawn "$KORVO_BENCH_DIR" -t 800 KORVO_FRAME_LOG=frames.txt "$@" "$korvo")
   if [ -n "${answer_audio_error:-}" ]; then
-    bench run "$KORVO_BENCH_DIR" -t 60 "$post_close" "Audio Error" 40 1 >/dev/null ||
+    bench run "$KORVO_BENCH_DIR" -t 200 "$post_close" "Audio Error" 180 1 >/dev/null ||
       fail "the start-up did not say that it has no sound"
   fi
-  wait_for 40 gui_is_shown || fail "the GUI did not open"
+  wait_for 180 gui_is_shown || fail "the GUI did not open"
   point_at 1035 click
-  wait_for 20 dialog_count_is 0 || fail "Run did not leave the GUI"
-  sleep "$seconds"
+  wait_for 60 dialog_count_is 0 || fail "Run did not leave the GUI"
+  wait_for $((lines * 4 + 60)) runs_for "$lines" || fail "the frame log has too few lines after Run: $(cat frames.txt)"
   press F12
-  wait_for 20 gui_is_shown || fail "F12 did not open the GUI"
+  wait_for 60 gui_is_shown || fail "F12 did not open the GUI"
   point_at 1036 click
-  bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "Quit..." 20 6 >/dev/null || fail "Quit did not ask"
-  bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
+  bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "Quit..." 60 6 >/dev/null || fail "Quit did not ask"
+  bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
   [ $rc -eq 0 ] || fail "korvo.exe ended with $rc"
 }
 
 enter_fresh_folder "$top/paced"
 write_settings
-run_for 13
-# The lines come once a second; the first after Run is left out.
-lines=$(grep -c . frames.txt)
+run_for 12
+# The first line after Run is left out.
 first=$(first_running_line)
-[ $((lines - first)) -ge 12 ] || fail "the frame log has too few lines after Run: $(cat frames.txt)"
-paced=$(frames_per_second frames.txt $((first + 1)) 10)
-echo "paced by the sound: $paced frames a second"
-awk -v r="$paced" 'BEGIN { exit !(r >= 48.5 && r <= 51.5) }' || fail "not 50 frames a second within 3 %"
+read -r paced device <<<"$(rates $((first + 1)) 10)"
+echo "paced by the sound: $paced frames a second while the sound device played $device samples a second"
+awk -v r="$paced" -v s="$device" 'BEGIN { exit !(s > 0 && r * 882 / s >= 0.97 && r * 882 / s <= 1.03) }' ||
+  fail "not a frame for every 882 samples within 3 %: $(cat frames.txt)"
 
 enter_fresh_folder "$top/unpaced"
 write_settings
-answer_audio_error=1 run_for 9 PULSE_SERVER=unix:/nonexistent
+answer_audio_error=1 run_for 8 PULSE_SERVER=unix:/nonexistent
 first=$(first_running_line)
-unpaced=$(frames_per_second frames.txt $((first + 1)) 6)
+read -r unpaced device <<<"$(rates $((first + 1)) 6)"
 echo "without a sound device: $unpaced frames a second"
 # As fast as the display lets it, which on a busy bench can be little more
 # than the ST's own rate: clear of the paced run's band all the same.
-awk -v r="$unpaced" 'BEGIN { exit !(r > 55) }' || fail "without the sound's pacing it does not run faster"
-echo "the sound ring holds korvo.exe to 50 frames a second"
+awk -v r="$unpaced" 'BEGIN { exit !(r > 55) }' || fail "without the sound's pacing it does not run faster: $(cat frames.txt)"
+echo "the sound ring holds korvo.exe to its sound device: a frame for every 882 samples it plays"

@@ -5,11 +5,8 @@
 # then refuses to run without a TOS ROM, and the close box ends the program
 # with 0.
 #   korvo_refuses_a_rom_that_cannot_start.sh KORVO POST_CLOSE WINDOW_PROBE ROM
-set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
-enter_fresh_folder "$PWD/refused_rom"
 . "$(dirname "$0")/message_box_lib.sh"
-trap "finish_boxes \"TOS Error !\" \"Can't run...\"" EXIT
 
 # The reset PC's high byte from $E0 to $FC: outside the image at $E00000.
 cp "$rom" moved.img
@@ -17,22 +14,22 @@ printf '\374' | dd of=moved.img bs=1 seek=5 conv=notrunc status=none
 rom=$PWD/moved.img
 write_settings
 
-id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
-wait_for 40 box_shows "TOS Error !" || fail "no message about the TOS image: $(dialogs)"
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 800 "$korvo")
+wait_for 180 box_shows "TOS Error !" || fail "no message about the TOS image: $(dialogs)"
 text=$(box_text "TOS Error !")
 grep -qF "$(windows_path "$rom") is not a TOS image (its reset PC lies outside the image)." <<<"$text" ||
   fail "the message says: $text"
 gui_is_shown || fail "the GUI is not open under the message: $(dialogs)"
 press_ok "TOS Error !"
-wait_for 20 box_gone "TOS Error !" || fail "the message stays"
+wait_for 60 box_gone "TOS Error !" || fail "the message stays"
 
-click_run
-wait_for 20 box_shows "Can't run..." || fail "Run did not refuse to run without a TOS ROM"
+point_at 1035 click
+wait_for 60 box_shows "Can't run..." || fail "Run did not refuse to run without a TOS ROM"
 press_ok "Can't run..."
-wait_for 20 gui_is_shown || fail "the GUI went away: $(dialogs)"
+wait_for 60 gui_is_shown || fail "the GUI went away: $(dialogs)"
 
-bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null || fail "no main window to close"
+bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
 rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
+bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
 [ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
 echo "korvo.exe refused the TOS image, said why over its GUI and refused to run"

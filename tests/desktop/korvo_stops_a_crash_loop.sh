@@ -5,30 +5,27 @@
 # box that says so; the close box then ends the program with 0, leaving the
 # crash log and no default snapshot of that machine.
 #   korvo_stops_a_crash_loop.sh KORVO POST_CLOSE WINDOW_PROBE ROM
-set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
-enter_fresh_folder "$PWD/crash_loop"
 . "$(dirname "$0")/message_box_lib.sh"
-trap "finish_boxes \"Crash !\"" EXIT
 
 head -c 3072 "$rom" >cut.img
 rom=$PWD/cut.img
 write_settings
 
-id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
-wait_for 40 gui_is_shown || fail "the GUI did not open: $(dialogs)"
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 800 "$korvo")
+wait_for 180 gui_is_shown || fail "the GUI did not open: $(dialogs)"
 box_gone "TOS Error !" || fail "the cut image was refused: $(box_text "TOS Error !")"
-click_run
-wait_for 60 box_shows "Crash !" || fail "the crash loop was not stopped: $(dialogs)"
+point_at 1035 click
+wait_for 180 box_shows "Crash !" || fail "the crash loop was not stopped: $(dialogs)"
 text=$(box_text "Crash !")
 grep -qF "The machine crashed 50 times in a row" <<<"$text" || fail "the message says: $text"
 gui_is_shown || fail "the GUI is not open under the message: $(dialogs)"
 press_ok "Crash !"
-wait_for 20 box_gone "Crash !" || fail "the message stays"
+wait_for 60 box_gone "Crash !" || fail "the message stays"
 
-bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null || fail "no main window to close"
+bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
 rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
+bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
 [ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
 [ -s crashLog.txt ] || fail "no crash log"
 [ ! -e MemoryShot/DefaultSnapshot.Korvo ] || fail "the crashing machine was saved as the default snapshot"

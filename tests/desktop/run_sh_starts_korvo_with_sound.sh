@@ -1,75 +1,91 @@
 #!/usr/bin/env bash
 # ./scripts/run.sh as a user starts it on an X display of the test's own
-# that has no window manager and no sound server, with a home and XDG
-# folders of the test's own (so the Wine prefix that run.sh makes in
-# ~/.cache/korvo, and the PulseAudio daemon it starts, are the test's):
-# run.sh says it starts the sound server, Korvo shows no "Audio Error", its
-# top-bar buttons act on one click each, and what the machine plays
-# (ym_tone.s: 440 Hz on the sound chip) reaches the sound device. Every
-# process the test started ends, pass or fail. The bench is not used: the
-# window probe runs in run.sh's prefix.
+# that has no window manager and no sound server, with a home, XDG folders
+# and a temporary folder of the test's own (so the Wine prefix that run.sh
+# makes in ~/.cache/korvo, the PulseAudio daemon it starts and their files
+# are the test's): run.sh says it starts the sound server, Korvo shows no
+# "Audio Error", its top-bar buttons act on one click each, and what the
+# machine plays (ym_tone.s: 440 Hz on the sound chip) reaches the sound
+# device. The bench is not used: the window probe runs in run.sh's prefix.
+# Every process the test started runs in its home: pass or fail, they all
+# end with it, and those of a run killed from outside end at the next start.
 #   run_sh_starts_korvo_with_sound.sh KORVO POST_CLOSE WINDOW_PROBE YM_TONE_ROM RUN_SH WINDOWS_TREE
-set -euo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 run_sh=$5
 tree=$6
 
-t=$PWD/run_sh
-rm -rf "$t"
-mkdir -p "$t/home" "$t/xdg-run" "$t/trees" "$t/work"
-chmod 700 "$t/xdg-run"
+t=$PWD
+home=$t/home
+
+# The processes whose environment names the test's home (bash's own
+# builtins read them, so that the search finds no process of its own).
+started_here() {
+  local pid entry entries
+  for pid in /proc/[0-9]*; do
+    pid=${pid#/proc/}
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+    { mapfile -d '' entries <"/proc/$pid/environ"; } 2>/dev/null || continue
+    for entry in "${entries[@]}"; do
+      [ "$entry" != "HOME=$home" ] || { echo "$pid"; break; }
+    done
+  done
+}
+none_started_here() { [ -z "$(started_here)" ]; }
+
+# Every process started here ends: asked to, then killed after 10 s.
+end_all_started_here() {
+  local pid
+  [ ! -d "$prefix" ] || WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1 || true
+  for pid in $(started_here); do kill -TERM "$pid" 2>/dev/null || true; done
+  wait_for 10 none_started_here && return 0
+  for pid in $(started_here); do kill -KILL "$pid" 2>/dev/null || true; done
+  wait_for 10 none_started_here || echo "still running after the test: $(started_here)"
+}
+
+prefix=$home/.cache/korvo/prefix
+end_all_started_here # those of a run that was killed from outside
+mkdir -p "$home" xdg-run trees work tmp
+chmod 700 xdg-run
 # run.sh builds the tree it is given (here: finds it built) as
 # $KORVO_BUILD_DIR/windows.
-ln -s "$tree" "$t/trees/windows"
+ln -s "$tree" trees/windows
 
 unset PULSE_SERVER PULSE_COOKIE WINEPREFIX XDG_CACHE_HOME
-export HOME=$t/home XDG_RUNTIME_DIR=$t/xdg-run XDG_CONFIG_HOME=$t/home/.config XDG_DATA_HOME=$t/home/.local/share
+export HOME=$home XDG_RUNTIME_DIR=$t/xdg-run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+export TMPDIR=$t/tmp
 # No D-Bus session: nothing may start a bus daemon for the test.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$t/no-bus
 export KORVO_BUILD_DIR=$t/trees
-prefix=$HOME/.cache/korvo/prefix
-
-xvfb=
-runner=
-cleanup() {
-  set +e
-  [ -z "$runner" ] || kill -- -"$runner" 2>/dev/null
-  [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
-  [ -f "$XDG_RUNTIME_DIR/pulse/pid" ] && kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
+at_exit end_all_started_here
 
 # An X display of the test's own: the server picks a free number.
-: >"$t/Xauthority"
-xauth -q -f "$t/Xauthority" add :0 MIT-MAGIC-COOKIE-1 "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$t/Xauthority" 3>"$t/display" </dev/null \
-  >"$t/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$t/display" ] && break; sleep 0.1; done
-[ -s "$t/display" ] || fail "Xvfb did not start: $(cat "$t/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$t/display")
-xauth -q -f "$t/Xauthority" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$(xauth -f "$t/Xauthority" list :0 | awk '{ print $3 }')"
+: >Xauthority
+xauth -q -f Xauthority add :0 MIT-MAGIC-COOKIE-1 "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$t/Xauthority" 3>display </dev/null >xvfb.log 2>&1 &
+wait_for 60 test -s display || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=:$(head -n 1 display)
+xauth -q -f Xauthority add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$(xauth -f Xauthority list :0 | awk '{ print $3 }')"
 export XAUTHORITY=$t/Xauthority
 
 ! pactl info >/dev/null 2>&1 || fail "a sound server answers before run.sh ran"
 
 # The window probe, in run.sh's prefix in place of the bench's.
-probe() { WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all timeout 30 wine "$probe" "$title" "$@"; }
+probe() { WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all timeout 100 wine "$probe" "$title" "$@"; }
+# One click on a control of the top bar, the pointer coming from its corner
+# (as point_at of desktop_lib.sh does on the bench).
 click() {
   local x y w h v
   read -r x y w h v <<<"$(control "$1")"
   [ -n "${h:-}" ] || fail "no control $1 in the top bar"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+  xdotool mousemove $((x + 1)) $((y + 1)) mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
 }
-key() { xdotool keydown "$1" sleep 0.08 keyup "$1"; }
+key() { xdotool keydown "$1" sleep 0.1 keyup "$1"; }
 
-cd "$t/work"
+cd work
 write_settings
-setsid "$run_sh" </dev/null >"$t/run.log" 2>&1 &
+KORVO_FRAME_LOG=frames.txt setsid "$run_sh" </dev/null >"$t/run.log" 2>&1 &
 runner=$!
-wait_for 300 gui_is_shown || fail "Korvo's GUI did not open:"$'\n'"$(cat "$t/run.log")"
+wait_for 400 gui_is_shown || fail "Korvo's GUI did not open:"$'\n'"$(cat "$t/run.log")"
 grep -q "starting your PulseAudio daemon" "$t/run.log" || fail "run.sh did not say it starts the sound server"
 ! xdotool search --name '^Audio Error$' >/dev/null 2>&1 || fail "Korvo showed an Audio Error"
 pactl info >/dev/null 2>&1 || fail "no sound server answers after run.sh"
@@ -78,11 +94,11 @@ pactl info >/dev/null 2>&1 || fail "no sound server answers after run.sh"
 for button in "1033 1032 options" "1041 1042 snapshots" "1031 1030 disk browser"; do
   read -r unlit lit name <<<"$button"
   click "$unlit"
-  wait_for 10 control_visible "$lit" 1 || fail "one click did not open the $name page"
+  wait_for 60 control_visible "$lit" 1 || fail "one click did not open the $name page"
 done
 click 1035
-wait_for 20 dialog_count_is 0 || fail "one click on Run did not run the machine"
-sleep 1
+wait_for 60 dialog_count_is 0 || fail "one click on Run did not run the machine"
+wait_for 60 runs_for 2 || fail "the machine does not run: $(cat frames.txt)"
 
 # Four seconds of the sound device's monitor, read by sox. A square wave
 # of amplitude A and frequency F steps by 2A twice a period, so its mean
@@ -99,12 +115,13 @@ awk -v t="${seconds:-0}" -v f="$frequency" -v r="$(stat "RMS     amplitude:")" \
   fail "the sound device did not play the chip's 440 Hz:"$'\n'"$stats"
 
 key F12
-wait_for 20 gui_is_shown || fail "F12 did not open the GUI"
+wait_for 60 gui_is_shown || fail "F12 did not open the GUI"
 click 1036
-WINEPREFIX=$prefix WINEDEBUG=-all wine "$post_close" "Quit..." 20 6 >/dev/null 2>&1 || fail "one click on Quit did not ask"
+WINEPREFIX=$prefix WINEDEBUG=-all timeout 100 wine "$post_close" "Quit..." 60 6 >/dev/null 2>&1 ||
+  fail "one click on Quit did not ask"
+runner_ended() { ! kill -0 "$runner" 2>/dev/null; }
+wait_for 180 runner_ended || fail "Korvo did not end after Quit"
 rc=0
-wait_for 60 eval '! kill -0 "$runner" 2>/dev/null' || fail "Korvo did not end after Quit"
 wait "$runner" || rc=$?
-runner=
 [ $rc -eq 0 ] || fail "run.sh ended with $rc"
 echo "run.sh started the sound server, and Korvo played through it and acted on one click"

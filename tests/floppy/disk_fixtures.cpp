@@ -10,6 +10,7 @@
 #include "floppy/fdc.h"
 #include "machine/memory.h"
 #include "tests/floppy/deflate_writer.h"
+#include "tests/temp_path.h"
 
 namespace fixture {
 
@@ -238,13 +239,8 @@ void remove_folder(const std::filesystem::path& path)
 } // namespace
 
 TempFolder::TempFolder(const std::string& name)
+    : path_(korvo_temp_path(name))
 {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = "korvo_" + name + "_" + (test ? test->name() : "none");
-    for (char& c : unique)
-        if (c == '/')
-            c = '_';
-    path_ = std::filesystem::temp_directory_path() / unique;
     remove_folder(path_);
     std::filesystem::create_directories(path_);
 }

@@ -5,9 +5,7 @@
 # (a screenshot of each is kept in the test's folder); Run returns to the
 # machine, and closing the window ends the program.
 #   korvo_shows_its_pages.sh KORVO POST_CLOSE WINDOW_PROBE ROM
-set -euo pipefail
 . "$(dirname "$0")/../desktop/desktop_lib.sh"
-enter_fresh_folder "$PWD/pages"
 
 # The part of the display's screenshot that a control covers: its mean
 # brightness, from 0 (black) to 100.
@@ -18,14 +16,24 @@ brightness() {
   convert "$1" -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -format '%[fx:int(100*mean)]' info:
 }
 
+# Every control of a page shows over the picture on a screenshot FILE.
+page_shows() {
+  local c b
+  bench shot "$KORVO_BENCH_DIR" "$1"
+  for c in "${@:2}"; do
+    b=$(brightness "$1" "$c")
+    [ "$b" -gt 50 ] || { dim="control $c (brightness $b)"; return 1; }
+  done
+}
+
 write_settings
-id=$(bench spawn "$KORVO_BENCH_DIR" -t 300 "$korvo")
-wait_for 40 gui_is_shown || fail "the GUI did not open: $(dialogs)"
+id=$(bench spawn "$KORVO_BENCH_DIR" -t 600 KORVO_FRAME_LOG=frames.txt "$korvo")
+wait_for 180 gui_is_shown || fail "the GUI did not open: $(dialogs)"
 point_at 1035 click
-wait_for 20 dialog_count_is 0 || fail "Run did not leave the GUI"
-sleep 3
+wait_for 60 dialog_count_is 0 || fail "Run did not leave the GUI"
+wait_for 60 runs_for 2 || fail "the machine does not run: $(cat frames.txt)"
 press F12
-wait_for 20 gui_is_shown || fail "F12 did not open the top bar and a page: $(dialogs)"
+wait_for 60 gui_is_shown || fail "F12 did not open the top bar and a page: $(dialogs)"
 
 # Each page: its button in the top bar, a push button that only it has, and
 # the push buttons it shows.
@@ -37,20 +45,16 @@ pages=(
 for page in "${pages[@]}"; do
   read -r name button marker others <<<"$page"
   point_at "$button" click
-  wait_for 20 control_visible "$marker" 1 || fail "the $name page did not open"
-  sleep 1
-  bench shot "$KORVO_BENCH_DIR" "$name.png"
-  for c in $marker $others; do
-    b=$(brightness "$name.png" "$c")
-    [ "$b" -gt 50 ] || fail "control $c of the $name page does not show over the picture (brightness $b)"
-  done
+  wait_for 60 control_visible "$marker" 1 || fail "the $name page did not open"
+  wait_for 60 page_shows "$name.png" $marker $others ||
+    fail "$dim of the $name page does not show over the picture"
 done
 
 point_at 1035 click
-wait_for 20 dialog_count_is 0 || fail "Run did not return to the machine"
+wait_for 60 dialog_count_is 0 || fail "Run did not return to the machine"
 
-bench run "$KORVO_BENCH_DIR" -t 30 "$post_close" "$title" >/dev/null || fail "no main window to close"
+bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
 rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 60 >/dev/null || rc=$?
+bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
 [ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
 echo "F12 opened the top bar, each page showed its controls, Run returned to the machine"

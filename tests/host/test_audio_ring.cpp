@@ -206,4 +206,17 @@ TEST_P(RingPlayed, CountsTheSamplesTheCardPlayedSinceThePreviousCount)
 
 INSTANTIATE_TEST_SUITE_P(AudioRing, RingPlayed, ::testing::ValuesIn(played_cases), BehaviourName{});
 
+// The pacing test holds the frames against this count.
+TEST(AudioRingTotal, AddsUpWhatTheCardPlayedOverWrapsAndRestarts)
+{
+    AudioRing ring;
+    audio_ring_observe(ring, 1764, 2000);
+    audio_ring_observe(ring, 8000, 100);
+    audio_ring_observe(ring, 200, 300); // wrapped: 392 more
+    EXPECT_EQ(ring.played_total, 8000u + 392);
+    audio_ring_restart(ring);
+    audio_ring_observe(ring, 1000, 1200);
+    EXPECT_EQ(ring.played_total, 8000u + 392 + 1000);
+}
+
 } // namespace

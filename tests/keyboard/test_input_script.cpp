@@ -5,6 +5,7 @@
 
 #include "host/headless/input_script.h"
 #include "tests/keyboard/ikbd_fixture.h"
+#include "tests/temp_path.h"
 
 // Found by argument lookup beside InputEvent.
 bool operator==(const InputEvent& x, const InputEvent& y)
@@ -83,10 +84,7 @@ protected:
         IkbdTest::TearDown();
     }
     void write(const char* text) { std::ofstream(path) << text; }
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("korvo_input_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                                 .string();
+    const std::string path = korvo_temp_path("input").string();
 };
 
 TEST_F(ScriptFile, EventsReachTheKeyboardProcessorInTheirFrames)

@@ -25,7 +25,9 @@ bool start_once()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool started = start_once();
-    static const std::string path = "/tmp/korvo_fuzz_snapshot_" + std::to_string(getpid()) + ".snap";
+    // The loader reads a file: the input goes through one in the fuzzer's
+    // current folder, removed once it is loaded.
+    static const std::string path = "korvo_fuzz_snapshot_" + std::to_string(getpid()) + ".snap";
     if (!started)
         return 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -34,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     snapshot_transfer(path.c_str(), true);
+    std::remove(path.c_str());
     return 0;
 }

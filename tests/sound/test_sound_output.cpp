@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "m68k/score_player.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ class SoundOutput : public ::testing::Test {
 protected:
     SoundOutput()
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("korvo_sound_") + test->name());
+        folder_ = korvo_temp_path("sound");
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }

@@ -285,10 +285,10 @@ void run_pass()
             display_clear(true);
             g_entered_state = run_running;
         }
-        if (input_key_down(key_f11)) {
+        if (input_key_hit(key_f11)) {
             reset_from_keys();
             shell_set_run_state(run_reset_held);
-        } else if (input_key_down(key_f12)) {
+        } else if (input_key_hit(key_f12)) {
             shot_capture();
             shell_set_run_state(run_gui);
         } else {
@@ -548,11 +548,11 @@ void shell_debug_run_step()
         break;
     }
     const std::uint32_t pc = g_cpu_context.pc;
-    if (input_key_down(key_f12) || pc == g_run_to_address) {
+    if (input_key_hit(key_f12) || pc == g_run_to_address) {
         shell_set_run_state(run_gui);
         return;
     }
-    if (input_key_down(key_f11)) {
+    if (input_key_hit(key_f11)) {
         reset_from_keys();
         shell_set_run_state(run_debug_reset_held);
         return;

@@ -165,6 +165,12 @@ void gui_show_page(std::int32_t page)
         gui_destroy_windows();
         g_top_bar_window = nullptr;
         g_page_window = nullptr;
+        // The keyboard reaches the machine only while the main window is
+        // the foreground window. With the active pop-up gone Wine chooses
+        // the next window itself, and on a busy host it can choose the
+        // desktop: the machine then runs deaf to every key, F12 included,
+        // until the window is clicked.
+        SetForegroundWindow(g_main_window);
         SetCursor(nullptr);
         return;
     }

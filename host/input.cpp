@@ -14,6 +14,9 @@ int input_key_down(int code) { return (g_key_state[code & 0xFF] & 0x80) ? 1 : 0;
 
 namespace {
 
+// The keys that went down at a poll, until input_key_hit asks for them.
+std::uint8_t g_key_hits[256] = {};
+
 struct KeyChange {
     std::uint8_t code;
     std::uint8_t state; // 0x80 down, 0 up
@@ -27,6 +30,14 @@ int g_key_change_count = 0;
 std::uint8_t g_queued_key_state[256] = {};
 
 } // namespace
+
+int input_key_hit(int code)
+{
+    code &= 0xFF;
+    const int hit = g_key_hits[code] | input_key_down(code);
+    g_key_hits[code] = 0;
+    return hit;
+}
 
 bool input_queue_key_change(int code, bool down)
 {
@@ -59,6 +70,8 @@ void input_apply_key_changes()
             break;
         changed[c.code] = true;
         g_key_state[c.code] = c.state;
+        if (c.state)
+            g_key_hits[c.code] = 1;
         g_key_change_first = (g_key_change_first + 1) % key_change_capacity;
         --g_key_change_count;
     }
@@ -71,6 +84,7 @@ void input_clear_keys()
     std::memset(g_queued_key_state, 0, sizeof g_queued_key_state);
     std::memset(g_key_state, 0, sizeof g_key_state);
     std::memset(g_previous_key_state, 0, sizeof g_previous_key_state);
+    std::memset(g_key_hits, 0, sizeof g_key_hits);
 }
 
 std::uint8_t input_joystick_bits() { return (g_joystick_present && bUseJoystick) ? g_joystick_bits : 0; }

@@ -20,6 +20,11 @@ inline constexpr int key_right_shift = 0x36;
 
 // 1 when bit 7 of g_key_state[code] is set, else 0.
 int input_key_down(int code);
+// 1 when the key is down or went down at a poll since the last call for
+// it. The hot keys are looked at once a frame, the keys polled several
+// times a frame: a tap whose press and release reach the host together is
+// applied at two polls of one frame, and is still seen.
+int input_key_hit(int code);
 
 // The key changes a host saw between two keyboard polls, in the order they
 // came, however close together: a press shorter than the time between two
@@ -38,7 +43,7 @@ void input_queue_key_state(const std::uint8_t* state);
 // One poll: g_previous_key_state := g_key_state, then the queued changes
 // as above.
 void input_apply_key_changes();
-// Forgets every queued change and clears both key states.
+// Forgets every queued change and clears both key states and the hits.
 void input_clear_keys();
 
 // The mouse since the previous poll, in the form the keyboard processor

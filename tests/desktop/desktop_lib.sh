@@ -56,6 +56,28 @@ gui_is_shown() {
   grep -q '^0 0 800 63$' <<<"$d" && grep -qE '^0 63 [0-9]+ [0-9]+$' <<<"$d"
 }
 
+# The X windows of the display that korvo.exe shows, from the top of the
+# stack down (xwininfo's order): the main window's line "main ID", its
+# others' (the GUI's) "gui ID".
+korvo_stack() {
+  local main shown
+  eval "$(bench env "$KORVO_BENCH_DIR")"
+  main=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+  shown=" $(xdotool search --onlyvisible --class '^korvo\.exe$' | tr '\n' ' ') "
+  xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }' | while read -r w; do
+    w=$((w))
+    if [ "$w" = "$main" ]; then echo "main $w"; elif [[ $shown == *" $w "* ]]; then echo "gui $w"; fi
+  done
+}
+
+# The GUI over the main window: the main window at the bottom of
+# korvo.exe's windows, with a GUI window above it.
+gui_over_main_window() {
+  local stack
+  stack=$(korvo_stack)
+  [ "$(tail -n 1 <<<"$stack" | cut -d' ' -f1)" = main ] && grep -q '^gui ' <<<"$stack"
+}
+
 # A control of the top bar: "X Y WIDTH HEIGHT VISIBLE" on the screen.
 control() { probe control "$1" 2>/dev/null | tr -d '\r'; }
 control_visible() { [ "$(control "$1" | cut -d' ' -f5)" = "$2" ]; }

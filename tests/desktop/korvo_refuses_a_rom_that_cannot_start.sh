@@ -22,6 +22,9 @@ grep -qF "$(windows_path "$rom") is not a TOS image (its reset PC lies outside t
 gui_is_shown || fail "the GUI is not open under the message: $(dialogs)"
 press_ok "TOS Error !"
 wait_for 60 box_gone "TOS Error !" || fail "the message stays"
+# What the box covered is drawn again, the GUI back over the picture, before
+# a person's next click.
+wait_for 60 gui_over_main_window || fail "the GUI is not over the window after the message: $(korvo_stack)"
 
 point_at 1035 click
 wait_for 60 box_shows "Can't run..." || fail "Run did not refuse to run without a TOS ROM"

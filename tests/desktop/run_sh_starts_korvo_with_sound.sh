@@ -44,19 +44,26 @@ end_all_started_here() {
 
 prefix=$home/.cache/korvo/prefix
 end_all_started_here # those of a run that was killed from outside
-mkdir -p "$home" xdg-run trees work tmp
-chmod 700 xdg-run
+mkdir -p "$home" trees work tmp
+# The sound server's socket lies in the runtime folder, and a socket's path
+# holds at most 107 bytes: a folder in the build tree can be too deep for
+# it (the daemon then runs without a socket, and Wine finds no sound
+# device), so the runtime folder is a short one of the test's own.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/korvo-run.XXXXXX")
+[ ${#runtime} -le 60 ] || { rmdir "$runtime"; runtime=$(mktemp -d /tmp/korvo-run.XXXXXX); }
+chmod 700 "$runtime"
 # run.sh builds the tree it is given (here: finds it built) as
 # $KORVO_BUILD_DIR/windows.
 ln -s "$tree" trees/windows
 
 unset PULSE_SERVER PULSE_COOKIE WINEPREFIX XDG_CACHE_HOME
-export HOME=$home XDG_RUNTIME_DIR=$t/xdg-run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+export HOME=$home XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 export TMPDIR=$t/tmp
 # No D-Bus session: nothing may start a bus daemon for the test.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$t/no-bus
 export KORVO_BUILD_DIR=$t/trees
 at_exit end_all_started_here
+at_exit rm -rf "$runtime"
 
 # An X display of the test's own: the server picks a free number.
 : >Xauthority

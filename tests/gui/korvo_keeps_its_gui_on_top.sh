@@ -33,27 +33,6 @@ runs() {
   wait_for 60 gui_is_shown || fail "F12 did not open the GUI again ($1)"
 }
 
-# The X windows of the display that korvo.exe shows, from the top of the
-# stack down (xwininfo's order): the main window's line "main ID", its
-# others' (the GUI's) "gui ID".
-korvo_stack() {
-  local main shown
-  main=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
-  shown=" $(xdotool search --onlyvisible --class '^korvo\.exe$' | tr '\n' ' ') "
-  xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }' | while read -r w; do
-    w=$((w))
-    if [ "$w" = "$main" ]; then echo "main $w"; elif [[ $shown == *" $w "* ]]; then echo "gui $w"; fi
-  done
-}
-
-# The GUI over the main window: the main window at the bottom of
-# korvo.exe's windows, with a GUI window above it.
-gui_over_main_window() {
-  local stack
-  stack=$(korvo_stack)
-  [ "$(tail -n 1 <<<"$stack" | cut -d' ' -f1)" = main ] && grep -q '^gui ' <<<"$stack"
-}
-
 # The window's own title bar, clicked once near its right end, left of the
 # close box (another window may cover the rest); the GUI back over the
 # window activated by it.

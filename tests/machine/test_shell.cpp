@@ -125,6 +125,30 @@ TEST(RunStates, TheHotKeysResetTheMachineAndOpenTheGui)
     g_page_to_open = page_disk_browser;
 }
 
+// A busy host can hand over a hot key's press and release together; the
+// keyboard processor's scans, several a frame, then apply them at two polls
+// of one frame, and the look at the hot keys between two frames finds the
+// key up again. The tap counts all the same.
+TEST(RunStates, AHotKeyTappedWithinOneFrameActs)
+{
+    const struct {
+        const char* name;
+        int key;
+        std::int32_t state;
+    } cases[] = {{"F11 resets", key_f11, run_reset_held}, {"F12 opens the GUI", key_f12, run_gui}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RomRun run(std::span(k_m68k_census, k_m68k_census_size));
+        run.frames(2);
+        keys({});
+        headless_set_key(c.key, true);
+        headless_set_key(c.key, false);
+        pass(2);
+        EXPECT_EQ(g_run_state, c.state);
+        EXPECT_FALSE(input_key_down(c.key)) << "the key itself is up again";
+    }
+}
+
 class DebugRun : public ::testing::Test {
 protected:
     void SetUp() override

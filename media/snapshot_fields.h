@@ -10,6 +10,10 @@
 //       io.skip(mfp.pending); // rebuilt from the registers on load
 //   }
 //
+// A field that a later version of the chunk added is read only from a
+// chunk of that version on: `if (io.since(2)) io.i32(x.clock); else
+// io.skip(x.clock);` (the writer writes it, the counter counts it once).
+//
 // SnapshotWriter appends each field to the payload; SnapshotReader fills it
 // from the payload (into a copy of the chip, which the chunk's reader checks
 // before it takes it over, so a bad file leaves the machine alone);
@@ -33,6 +37,7 @@ struct SnapshotWriter {
     SnapshotFile& file;
 
     void version(std::int32_t v) { snapshot_write_int(file, v); }
+    bool since(std::int32_t) const { return true; }
     template <class T> void i32(T& v)
     {
         static_assert(sizeof(T) <= 4, "a wider member would lose its high bits");
@@ -64,6 +69,8 @@ struct SnapshotReader {
     std::int32_t read_version = 0;
 
     void version(std::int32_t) { read_version = snapshot_read_int(file); }
+    // Whether the chunk holds the fields that version v added.
+    bool since(std::int32_t v) const { return read_version >= v; }
     template <class T> void i32(T& v)
     {
         const std::int32_t x = snapshot_read_int(file);
@@ -95,6 +102,7 @@ struct FieldCounter {
     int count = 0;
 
     void version(std::int32_t) {}
+    bool since(std::int32_t) const { return true; }
     template <class T> void i32(T&) { ++count; }
     template <class T> void bytes(T&) { ++count; }
     template <class T> void block(T&) { ++count; }

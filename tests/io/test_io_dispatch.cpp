@@ -69,7 +69,7 @@ struct SavedState {
 };
 SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dma_sound_regs, g_mfp_timer_a,
                       g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_psg_regs, g_psg_selected, g_psg_wait_counter,
-                      g_shift_mode, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
+                      g_shift_mode, g_ikbd.modes.mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
 class Io : public MachineTest {
@@ -315,7 +315,7 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         g_video_base = 0x123456;
         g_video_frame_base = 0x654320;
         g_shift_mode = 1;
-        g_ikbd_mouse_enabled = 0;
+        g_ikbd.modes.mouse_enabled = 0;
         g_psg_regs.fill(0x11);
         g_psg_selected = 7;
         g_mmu_config = 0x42;
@@ -358,7 +358,7 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         EXPECT_EQ(g_video_base, 0u);
         EXPECT_EQ(g_video_frame_base, 0u);
         EXPECT_EQ(g_shift_mode, 0);
-        EXPECT_EQ(g_ikbd_mouse_enabled, 1);
+        EXPECT_EQ(g_ikbd.modes.mouse_enabled, 1);
     }
 }
 

@@ -1,0 +1,30 @@
+// Every snapshot chunk's field list names each member of its chip's state
+// once, skipped ones included: a member added to a chip and left out of
+// its list is caught here, where a round trip would not see it.
+#include <gtest/gtest.h>
+
+#include "machine/ikbd.h"
+#include "media/snapshot_fields.h"
+
+namespace {
+
+struct ChunkFields {
+    const char* chunk; // the chunk's tag, and the part of it the list covers
+    int listed;
+    int members;
+};
+
+TEST(ChunkFields, EachListNamesEveryMemberOfItsChip)
+{
+    const ChunkFields cases[] = {
+        {"KEYB", snapshot_listed_count<Ikbd>(ikbd_fields<FieldCounter>), snapshot_member_count<Ikbd>()},
+        {"KEYB modes", snapshot_listed_count<IkbdModes>(ikbd_mode_fields<FieldCounter>),
+         snapshot_member_count<IkbdModes>()},
+    };
+    for (const ChunkFields& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(c.listed, c.members);
+    }
+}
+
+} // namespace

@@ -67,9 +67,9 @@ struct SavedState {
     std::tuple<T&...> where;
     std::tuple<T...> what;
 };
-SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dma_sound_regs, g_mfp_timer_a,
+SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dmasound, g_mfp_timer_a,
                       g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_psg_regs, g_psg_selected, g_psg_wait_counter,
-                      g_shift_mode, g_ikbd.modes.mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
+                      g_shift_mode, g_ikbd, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
 class Io : public MachineTest {
@@ -290,14 +290,14 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
     std::vector<Access> st_accesses = ste_accesses;
     for (Access& a : st_accesses)
         a.faults = true;
-    g_dma_sound_regs.fill(0);
+    g_dmasound.regs.fill(0);
     g_blitter_regs.fill(0);
 
     {
         SCOPED_TRACE("on an ST");
         g_machine_config.machine = 0;
         run_accesses(st_accesses);
-        EXPECT_EQ(g_dma_sound_regs[1], 0) << "nothing reached the DMA sound";
+        EXPECT_EQ(g_dmasound.regs[1], 0) << "nothing reached the DMA sound";
         EXPECT_EQ(g_blitter_regs[0], 0) << "nothing reached the blitter";
     }
     SCOPED_TRACE("on an STE");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/ikbd.h"
+#include "sound/dmasound.h"
 #include "media/snapshot_fields.h"
 
 namespace {
@@ -20,6 +21,7 @@ TEST(ChunkFields, EachListNamesEveryMemberOfItsChip)
         {"KEYB", snapshot_listed_count<Ikbd>(ikbd_fields<FieldCounter>), snapshot_member_count<Ikbd>()},
         {"KEYB modes", snapshot_listed_count<IkbdModes>(ikbd_mode_fields<FieldCounter>),
          snapshot_member_count<IkbdModes>()},
+        {"DAC!", snapshot_listed_count<DmaSound>(dmasound_fields<FieldCounter>), snapshot_member_count<DmaSound>()},
     };
     for (const ChunkFields& c : cases) {
         SCOPED_TRACE(c.chunk);

@@ -13,6 +13,8 @@
 // A field that a later version of the chunk added is read only from a
 // chunk of that version on: `if (io.since(2)) io.i32(x.clock); else
 // io.skip(x.clock);` (the writer writes it, the counter counts it once).
+// A chunk that also carries a field of another chip's state lists it with
+// io.other_i32, encoded as i32 and not counted: it is that chip's member.
 //
 // SnapshotWriter appends each field to the payload; SnapshotReader fills it
 // from the payload (into a copy of the chip, which the chunk's reader checks
@@ -43,6 +45,7 @@ struct SnapshotWriter {
         static_assert(sizeof(T) <= 4, "a wider member would lose its high bits");
         snapshot_write_int(file, static_cast<std::int32_t>(v));
     }
+    template <class T> void other_i32(T& v) { i32(v); }
     template <class T> void bytes(T& v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -79,6 +82,7 @@ struct SnapshotReader {
         else
             v = static_cast<T>(x);
     }
+    template <class T> void other_i32(T& v) { i32(v); }
     template <class T> void bytes(T& v) { snapshot_read_bytes(file, &v, sizeof v); }
     // A block that does not unpack to the member's size fails the read.
     template <class T> void block(T& v)
@@ -104,6 +108,7 @@ struct FieldCounter {
     void version(std::int32_t) {}
     bool since(std::int32_t) const { return true; }
     template <class T> void i32(T&) { ++count; }
+    template <class T> void other_i32(T&) {}
     template <class T> void bytes(T&) { ++count; }
     template <class T> void block(T&) { ++count; }
     template <std::size_t N> void string(char (&)[N]) { ++count; }

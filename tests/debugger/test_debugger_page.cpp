@@ -159,7 +159,7 @@ TEST_F(DebuggerPanes, ShowTheFloppyControllersFields)
     f = debugger_floppy_fields();
     EXPECT_EQ(f.direction, "Read");
     EXPECT_EQ(f.enabled, "No");
-    g_fdc = FdcState{};
+    g_fdc = Fdc{};
 }
 
 TEST_F(DebuggerPanes, TheCaretStandsOnTheDigitTheNextKeyWrites)

@@ -255,7 +255,7 @@ void DriveTest::SetUp()
     std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);
     shell_build_memory_map();
     ASSERT_TRUE(settings_apply_ram_size(1));
-    g_fdc = FdcState{};
+    g_fdc = Fdc{};
     eject_unchanged();
 }
 

@@ -89,9 +89,6 @@ protected:
         g_mfp_regs.fill(0);
         g_mfp_regs[mfp_ierb] = 0x80; // channel 7 enabled and masked: its interrupts wait in IPRB
         g_psg_regs[14] = k_side_0;
-        g_pending_dma_address = -1;
-        g_fdc_selection = 0;
-        g_dma_not_floppy = 0;
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
         fdc_seed_jitter(12345);
@@ -497,7 +494,7 @@ TEST_F(Controller, ForceInterruptWithoutConditionAssertsTheLineAtOnceAndStopsThe
     EXPECT_LT(g_fdc.completion_time - (t - frames * frame_cycles), 14400000 + 160000);
     EXPECT_TRUE(run(14400000 + 160000 + 8).empty()) << "no interrupt, neither at once nor later";
     EXPECT_EQ(g_fdc.action, FdcAction::none);
-    EXPECT_EQ(g_fdc.motor_on, 0);
+    EXPECT_FALSE(g_fdc.motor_on);
     EXPECT_EQ(get(select_command), 0u) << "the motor is off";
 }
 
@@ -606,7 +603,7 @@ SnapshotFile reading(const std::vector<std::uint8_t>& payload)
 }
 
 // The fields of the chunk, to compare two controller states.
-auto chunk_fields(const FdcState& s)
+auto chunk_fields(const Fdc& s)
 {
     return std::make_tuple(s.completion_time, s.action, s.motor_on, s.track, s.sector, s.data, s.status,
                            s.final_status, s.step_direction, s.dma_address, s.dma_to_disk, s.dma_off,
@@ -626,17 +623,16 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     out.out = &payload;
     ASSERT_TRUE(fdc_save_chunk(out));
     EXPECT_EQ(payload.size(), 17u * 4) << "the version, 15 fields and port A";
-    const FdcState saved = g_fdc;
-    ASSERT_EQ(g_pending_dma_address, 0x10200) << "the first sector's advance is still pending";
+    const Fdc saved = g_fdc;
+    ASSERT_EQ(g_fdc.pending_dma_address, 0x10200) << "the first sector's advance is still pending";
 
-    g_fdc = FdcState{};
-    g_pending_dma_address = -1;
+    g_fdc = Fdc{};
     g_psg_regs[14] = k_side_0;
     SnapshotFile in = reading(payload);
     ASSERT_TRUE(fdc_load_chunk(in));
     EXPECT_EQ(in.left(), 0u);
     EXPECT_EQ(chunk_fields(g_fdc), chunk_fields(saved));
-    EXPECT_EQ(g_pending_dma_address, 0x10200);
+    EXPECT_EQ(g_fdc.pending_dma_address, 0x10200);
     EXPECT_EQ(g_psg_regs[14], k_side_1) << "port A comes back with the version 2 chunk";
     EXPECT_EQ(run(2 * (k_sector + 8000)).size(), 1u) << "the read goes on and ends with its interrupt";
     EXPECT_EQ(dma_address(), 0x10400u);
@@ -656,7 +652,7 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_fdc = FdcState{};
+        g_fdc = Fdc{};
         g_psg_regs[14] = 0x33;
         std::vector<std::uint8_t> bytes;
         SnapshotFile w;

@@ -69,7 +69,7 @@ struct SavedState {
 };
 SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dmasound, g_mfp_timer_a,
                       g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_psg_regs, g_psg_selected, g_psg_wait_counter,
-                      g_shift_mode, g_ikbd, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
+                      g_shift_mode, g_ikbd,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
 class Io : public MachineTest {

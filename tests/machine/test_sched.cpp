@@ -115,6 +115,7 @@ protected:
     void SetUp() override
     {
         saved_regs_ = g_mfp_regs;
+        saved_fdc_ = g_fdc;
         saved_ = {g_vbl_next, g_hbl_next, g_line_event_next, g_line_counter, g_acia_next};
         saved_context_ = g_cpu_context;
         for (MfpRegister r : {mfp_iera, mfp_ierb, mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb,
@@ -132,6 +133,7 @@ protected:
     void TearDown() override
     {
         g_mfp_regs = saved_regs_;
+        g_fdc = saved_fdc_;
         g_display_active = 0;
         g_bottom_border_open = 0;
         g_vbl_next = saved_[0];
@@ -144,6 +146,7 @@ protected:
 
 private:
     IoShadowPage saved_regs_;
+    Fdc saved_fdc_;
     std::array<std::int32_t, 5> saved_;
     CpuContext saved_context_;
 };

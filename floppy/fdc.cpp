@@ -84,7 +84,7 @@ void release_line() { g_mfp_regs[mfp_gpip] |= gpip_fdc; }
 void assert_line() { g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~gpip_fdc); }
 
 // Port A bit 0 = 1 selects side 0.
-std::int32_t side() { return ~g_psg_regs[14] & 1; }
+std::int32_t side() { return ~g_ym.psg_regs[14] & 1; }
 
 std::int32_t track_0_bit() { return g_fdc.track == 0 ? status_track_0 : 0; }
 
@@ -472,7 +472,7 @@ constexpr IoPageHandlers g_dma_io = [] {
 bool fdc_save_chunk(SnapshotFile& file)
 {
     SnapshotWriter writer{file};
-    fdc_fields(writer, g_fdc, g_psg_regs[14]);
+    fdc_fields(writer, g_fdc, g_ym.psg_regs[14]);
     return true;
 }
 
@@ -480,13 +480,13 @@ bool fdc_save_chunk(SnapshotFile& file)
 bool fdc_load_chunk(SnapshotFile& file)
 {
     Fdc f = g_fdc;
-    std::uint8_t port_a = g_psg_regs[14];
+    std::uint8_t port_a = g_ym.psg_regs[14];
     SnapshotReader reader{file};
     fdc_fields(reader, f, port_a);
     const auto action = static_cast<std::int32_t>(f.action);
     if (file.failed || action < 0 || action > static_cast<std::int32_t>(FdcAction::next_sector))
         return false;
     g_fdc = f;
-    g_psg_regs[14] = port_a;
+    g_ym.psg_regs[14] = port_a;
     return true;
 }

@@ -26,7 +26,8 @@
 //
 // The encodings are those of snapshot.h: i32 is an int of 4 bytes (for any
 // integer, enum or bool member), bytes is the member's raw bytes, block
-// its LZO-packed bytes.
+// its LZO-packed bytes; low_bytes is an array of integers stored as one
+// byte each, its elements' low bytes.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,13 @@ struct SnapshotWriter {
     {
         static_assert(std::is_trivially_copyable_v<T>);
         snapshot_write_block(file, &v, sizeof v);
+    }
+    template <class T, std::size_t N> void low_bytes(T (&v)[N])
+    {
+        std::uint8_t bytes[N];
+        for (std::size_t i = 0; i < N; ++i)
+            bytes[i] = static_cast<std::uint8_t>(v[i]);
+        snapshot_write_bytes(file, bytes, N);
     }
     template <std::size_t N> void string(char (&text)[N]) { snapshot_write_string(file, text); }
     template <class T, class F> void fields(T& member, F list) { list(*this, member); }
@@ -90,6 +98,13 @@ struct SnapshotReader {
         if (!snapshot_read_block(file, &v, sizeof v))
             file.failed = true;
     }
+    template <class T, std::size_t N> void low_bytes(T (&v)[N])
+    {
+        std::uint8_t bytes[N];
+        snapshot_read_bytes(file, bytes, N);
+        for (std::size_t i = 0; i < N; ++i)
+            v[i] = static_cast<T>(bytes[i]);
+    }
     template <std::size_t N> void string(char (&text)[N]) { snapshot_read_string(file, text, N); }
     template <class T, class F> void fields(T& member, F list) { list(*this, member); }
     template <class Array, class F> void each(Array& members, F list)
@@ -111,6 +126,7 @@ struct FieldCounter {
     template <class T> void other_i32(T&) {}
     template <class T> void bytes(T&) { ++count; }
     template <class T> void block(T&) { ++count; }
+    template <class T, std::size_t N> void low_bytes(T (&)[N]) { ++count; }
     template <std::size_t N> void string(char (&)[N]) { ++count; }
     template <class T, class F> void fields(T&, F) { ++count; }
     template <class Array, class F> void each(Array&, F) { ++count; }

@@ -88,7 +88,7 @@ protected:
         g_acia_next = 10016;
         g_mfp_regs.fill(0);
         g_mfp_regs[mfp_ierb] = 0x80; // channel 7 enabled and masked: its interrupts wait in IPRB
-        g_psg_regs[14] = k_side_0;
+        g_ym.psg_regs[14] = k_side_0;
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
         fdc_seed_jitter(12345);
@@ -233,7 +233,7 @@ void Setup::operator()(Controller& c) const
         g_fdc.track = track; // where only steps out can bring the head
     c.set_dma_address(dma);
     g_fdc.motor_on = motor_on;
-    g_psg_regs[14] = port_a;
+    g_ym.psg_regs[14] = port_a;
     g_machine_config.fast_disk = fast_disk;
     g_machine_config.floppy_a_protected = protect;
 }
@@ -578,7 +578,7 @@ TEST_F(Controller, FloppiesWithoutABootSectorGiveEverySectorFromItsOwnPlace)
             command(0x10);
             ASSERT_EQ(run(100000, true).size(), 1u);
             for (int h = 0; h < g.sides; ++h) {
-                g_psg_regs[14] = h ? k_side_1 : k_side_0;
+                g_ym.psg_regs[14] = h ? k_side_1 : k_side_0;
                 set(select_sector, 1);
                 set(select_count, static_cast<std::uint32_t>(g.sectors));
                 set_dma_address(0x10000);
@@ -615,7 +615,7 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     set(select_sector, 2);
     set(select_count, 2);
     set_dma_address(0x10000);
-    g_psg_regs[14] = k_side_1;
+    g_ym.psg_regs[14] = k_side_1;
     command(0x98);
     run(k_sector / 2);
     std::vector<std::uint8_t> payload;
@@ -627,13 +627,13 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     ASSERT_EQ(g_fdc.pending_dma_address, 0x10200) << "the first sector's advance is still pending";
 
     g_fdc = Fdc{};
-    g_psg_regs[14] = k_side_0;
+    g_ym.psg_regs[14] = k_side_0;
     SnapshotFile in = reading(payload);
     ASSERT_TRUE(fdc_load_chunk(in));
     EXPECT_EQ(in.left(), 0u);
     EXPECT_EQ(chunk_fields(g_fdc), chunk_fields(saved));
     EXPECT_EQ(g_fdc.pending_dma_address, 0x10200);
-    EXPECT_EQ(g_psg_regs[14], k_side_1) << "port A comes back with the version 2 chunk";
+    EXPECT_EQ(g_ym.psg_regs[14], k_side_1) << "port A comes back with the version 2 chunk";
     EXPECT_EQ(run(2 * (k_sector + 8000)).size(), 1u) << "the read goes on and ends with its interrupt";
     EXPECT_EQ(dma_address(), 0x10400u);
     EXPECT_EQ(ram(0x10200, 512), image_sector(k_flat, 0, 1, 3));
@@ -653,7 +653,7 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         g_fdc = Fdc{};
-        g_psg_regs[14] = 0x33;
+        g_ym.psg_regs[14] = 0x33;
         std::vector<std::uint8_t> bytes;
         SnapshotFile w;
         w.out = &bytes;
@@ -665,7 +665,7 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
         SnapshotFile r = reading(bytes);
         EXPECT_EQ(fdc_load_chunk(r), c.accepted);
         EXPECT_EQ(g_fdc.completion_time, c.accepted ? 777 : 0);
-        EXPECT_EQ(g_psg_regs[14], 0x33);
+        EXPECT_EQ(g_ym.psg_regs[14], 0x33);
     }
 }
 

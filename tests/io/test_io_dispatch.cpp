@@ -68,7 +68,7 @@ struct SavedState {
     std::tuple<T...> what;
 };
 SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dmasound, g_mfp_timer_a,
-                      g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_psg_regs, g_psg_selected, g_psg_wait_counter,
+                      g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_ym, g_psg_wait_counter,
                       g_shift_mode, g_ikbd,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
@@ -189,9 +189,9 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
     EXPECT_EQ(g_fdc.dma_address, 0x123456);
     EXPECT_EQ(g_fdc.track, 0x23) << "the low byte of the written word";
     EXPECT_EQ(g_fdc.sector_count, 2);
-    EXPECT_EQ(g_psg_regs[8], 0x0D) << "the word write to $FF88FC selected 8, the one to $FF88FE stored its high byte";
-    EXPECT_EQ(g_psg_regs[7], 0x3F);
-    EXPECT_EQ(g_psg_selected, 16);
+    EXPECT_EQ(g_ym.psg_regs[8], 0x0D) << "the word write to $FF88FC selected 8, the one to $FF88FE stored its high byte";
+    EXPECT_EQ(g_ym.psg_regs[7], 0x3F);
+    EXPECT_EQ(g_ym.psg_selected, 16);
     EXPECT_EQ(g_mfp_regs[mfp_gpip] & 0x10, 0x10) << "the keyboard data read released the interrupt line";
 }
 
@@ -316,8 +316,8 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         g_video_frame_base = 0x654320;
         g_shift_mode = 1;
         g_ikbd.modes.mouse_enabled = 0;
-        g_psg_regs.fill(0x11);
-        g_psg_selected = 7;
+        g_ym.psg_regs.fill(0x11);
+        g_ym.psg_selected = 7;
         g_mmu_config = 0x42;
         g_psg_wait_counter = 5;
     };

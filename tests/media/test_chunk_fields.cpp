@@ -6,6 +6,7 @@
 #include "floppy/fdc.h"
 #include "machine/ikbd.h"
 #include "sound/dmasound.h"
+#include "sound/ym2149.h"
 #include "media/snapshot_fields.h"
 
 namespace {
@@ -31,6 +32,7 @@ TEST(ChunkFields, EachListNamesEveryMemberOfItsChip)
         {"KEYB modes", snapshot_listed_count<IkbdModes>(ikbd_mode_fields<FieldCounter>),
          snapshot_member_count<IkbdModes>()},
         {"FDC!", snapshot_listed_count<Fdc>(fdc_list), snapshot_member_count<Fdc>()},
+        {"SND!", snapshot_listed_count<Ym2149>(ym_fields<FieldCounter>), snapshot_member_count<Ym2149>()},
         {"DAC!", snapshot_listed_count<DmaSound>(dmasound_fields<FieldCounter>), snapshot_member_count<DmaSound>()},
     };
     for (const ChunkFields& c : cases) {

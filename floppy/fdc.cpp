@@ -107,13 +107,13 @@ void spin_up(std::uint32_t command, bool type_one)
     if (!g_fdc.motor_on) {
         delay(spin_up_cycles + jitter(spin_up_jitter));
         g_fdc.motor_on = true;
-        drivenoise_start(&g_clip_spin_up);
+        drivenoise_start(&g_drivenoise.spin_up);
     } else if (type_one) {
         g_fdc.status |= status_spun_up;
     }
 }
 
-void head_noise(std::int64_t distance) { drivenoise_start(distance > 5 ? &g_clip_seek : &g_clip_step); }
+void head_noise(std::int64_t distance) { drivenoise_start(distance > 5 ? &g_drivenoise.seek : &g_drivenoise.step); }
 
 std::int64_t step_rate(std::uint32_t command) { return g_fdc_step_rates[command & 3]; }
 
@@ -405,7 +405,7 @@ bool fdc_act(const SchedPass& pass)
         g_fdc.action = FdcAction::none;
         g_fdc.motor_on = false;
         g_fdc.status = 0;
-        g_current_clip = &g_clip_spin_down;
+        g_drivenoise.current = &g_drivenoise.spin_down;
         mfp_clear_pending(mfp_channel_fdc);
         break;
     case FdcAction::none:

@@ -78,6 +78,7 @@ protected:
     void SetUp() override
     {
         DriveTest::SetUp();
+        saved_ym_ = g_ym;
         headless_reset();
         g_cpu_context.odometer = 0;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
@@ -103,6 +104,7 @@ protected:
     {
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
+        g_ym = saved_ym_;
         DriveTest::TearDown();
     }
 
@@ -194,6 +196,7 @@ protected:
     const std::string path = folder.file("a.st");
     const Bytes& image = k_flat;
     std::int64_t frames = 0;
+    Ym2149 saved_ym_; // port A selects the side
 };
 
 // What a command shows and leaves. The interrupt comes within

@@ -147,26 +147,12 @@ bool fdc_load_chunk(SnapshotFile& file);
 template <class Io> void fdc_fields(Io& io, Fdc& f, std::uint8_t& port_a)
 {
     io.version(2);
-    io.i32(f.completion_time);
-    io.i32(f.action);
-    io.i32(f.motor_on);
-    io.i32(f.track);
-    io.i32(f.sector);
-    io.i32(f.data);
-    io.i32(f.status);
-    io.i32(f.final_status);
-    io.i32(f.step_direction);
-    io.i32(f.dma_address);
-    io.i32(f.pending_dma_address);
-    io.i32(f.dma_to_disk);
-    io.i32(f.dma_off);
-    io.i32(f.sector_count);
-    io.i32(f.sectors_left);
+    io.i32(f.completion_time, f.action, f.motor_on, f.track, f.sector, f.data, f.status, f.final_status,
+           f.step_direction, f.dma_address, f.pending_dma_address, f.dma_to_disk, f.dma_off, f.sector_count,
+           f.sectors_left);
     // The DMA mode's choice stays as the 68000 last wrote it; the jitter
     // restarts at the next command.
-    io.skip(f.selection);
-    io.skip(f.dma_not_floppy);
-    io.skip(f.jitter_state);
+    io.skip(f.selection, f.dma_not_floppy, f.jitter_state);
     if (io.since(2))
         io.other_i32(port_a);
 }

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 
 
 // The mouse since the previous scan, as the keyboard processor takes it.
@@ -158,37 +157,26 @@ bool ikbd_load_chunk(SnapshotFile& file);
 // The chunk's fields. Version 2 adds the time-of-day clock.
 template <class Io> void ikbd_mode_fields(Io& io, IkbdModes& m)
 {
-    for (std::int32_t* word : {&m.mouse_absolute, &m.y_origin_top, &m.mouse_enabled, &m.button_action, &m.max_y,
-                               &m.max_x, &m.keycode_dy, &m.keycode_dx, &m.threshold_y, &m.threshold_x, &m.scale_y,
-                               &m.scale_x, &m.mouse_y, &m.mouse_x, &m.joystick_interrogate, &m.joystick_enabled,
-                               &m.output_paused})
-        io.i32(*word);
+    io.i32(m.mouse_absolute, m.y_origin_top, m.mouse_enabled, m.button_action, m.max_y, m.max_x, m.keycode_dy,
+           m.keycode_dx, m.threshold_y, m.threshold_x, m.scale_y, m.scale_x, m.mouse_y, m.mouse_x,
+           m.joystick_interrogate, m.joystick_enabled, m.output_paused);
 }
 
 template <class Io> void ikbd_fields(Io& io, Ikbd& k)
 {
     io.version(2);
-    // The queue and its indices are emptied by the load; the command in
-    // progress, the last scan's input and the bytes of a command being
-    // received stay as they are.
-    io.skip(k.queue);
-    io.skip(k.queue_read);
-    io.skip(k.queue_write);
-    io.skip(k.queue_count);
-    io.skip(k.command);
-    io.skip(k.bytes_pending);
+    // The load empties the queue.
+    io.skip(k.queue, k.queue_read, k.queue_write, k.queue_count);
     io.fields(k.modes, ikbd_mode_fields<Io>);
     // A version-1 chunk leaves the clock running as it is.
     if (io.since(2)) {
         io.each(k.clock, [](Io& each, std::uint8_t& b) { each.i32(b); });
         io.i32(k.clock_cycles);
     } else {
-        io.skip(k.clock);
-        io.skip(k.clock_cycles);
+        io.skip(k.clock, k.clock_cycles);
     }
-    io.skip(k.last_joystick);
-    io.skip(k.last_report);
-    io.skip(k.mouse_report);
-    io.skip(k.clock_bytes_received);
-    io.skip(k.memory_load_data);
+    // The command being received, with what it has taken so far, and the
+    // last scan's input stay as they are.
+    io.skip(k.command, k.bytes_pending, k.clock_bytes_received, k.memory_load_data);
+    io.skip(k.last_joystick, k.last_report, k.mouse_report);
 }

@@ -10,6 +10,8 @@
 //       io.skip(mfp.pending); // rebuilt from the registers on load
 //   }
 //
+// io.i32 and io.skip take one member or several in a row; io.skip names
+// those that the chunk does not hold.
 // A field that a later version of the chunk added is read only from a
 // chunk of that version on: `if (io.since(2)) io.i32(x.clock); else
 // io.skip(x.clock);` (the writer writes it, the counter counts it once).
@@ -41,10 +43,10 @@ struct SnapshotWriter {
 
     void version(std::int32_t v) { snapshot_write_int(file, v); }
     bool since(std::int32_t) const { return true; }
-    template <class T> void i32(T& v)
+    template <class... T> void i32(T&... v)
     {
-        static_assert(sizeof(T) <= 4, "a wider member would lose its high bits");
-        snapshot_write_int(file, static_cast<std::int32_t>(v));
+        static_assert(((sizeof(T) <= 4) && ...), "a wider member would lose its high bits");
+        (snapshot_write_int(file, static_cast<std::int32_t>(v)), ...);
     }
     template <class T> void other_i32(T& v) { i32(v); }
     template <class T> void bytes(T& v)
@@ -71,7 +73,7 @@ struct SnapshotWriter {
         for (auto& member : members)
             list(*this, member);
     }
-    template <class T> void skip(T&) {}
+    template <class... T> void skip(T&...) {}
 };
 
 struct SnapshotReader {
@@ -82,14 +84,7 @@ struct SnapshotReader {
     void version(std::int32_t) { read_version = snapshot_read_int(file); }
     // Whether the chunk holds the fields that version v added.
     bool since(std::int32_t v) const { return read_version >= v; }
-    template <class T> void i32(T& v)
-    {
-        const std::int32_t x = snapshot_read_int(file);
-        if constexpr (std::is_same_v<T, bool>)
-            v = x != 0;
-        else
-            v = static_cast<T>(x);
-    }
+    template <class... T> void i32(T&... v) { (read_i32(v), ...); }
     template <class T> void other_i32(T& v) { i32(v); }
     template <class T> void bytes(T& v) { snapshot_read_bytes(file, &v, sizeof v); }
     // A block that does not unpack to the member's size fails the read.
@@ -112,7 +107,17 @@ struct SnapshotReader {
         for (auto& member : members)
             list(*this, member);
     }
-    template <class T> void skip(T&) {}
+    template <class... T> void skip(T&...) {}
+
+private:
+    template <class T> void read_i32(T& v)
+    {
+        const std::int32_t x = snapshot_read_int(file);
+        if constexpr (std::is_same_v<T, bool>)
+            v = x != 0;
+        else
+            v = static_cast<T>(x);
+    }
 };
 
 // Counts the members a list names at its own level: a nested struct listed
@@ -122,7 +127,7 @@ struct FieldCounter {
 
     void version(std::int32_t) {}
     bool since(std::int32_t) const { return true; }
-    template <class T> void i32(T&) { ++count; }
+    template <class... T> void i32(T&...) { count += static_cast<int>(sizeof...(T)); }
     template <class T> void other_i32(T&) {}
     template <class T> void bytes(T&) { ++count; }
     template <class T> void block(T&) { ++count; }
@@ -130,7 +135,7 @@ struct FieldCounter {
     template <std::size_t N> void string(char (&)[N]) { ++count; }
     template <class T, class F> void fields(T&, F) { ++count; }
     template <class Array, class F> void each(Array&, F) { ++count; }
-    template <class T> void skip(T&) { ++count; }
+    template <class... T> void skip(T&...) { count += static_cast<int>(sizeof...(T)); }
 };
 
 namespace snapshot_detail {

@@ -132,23 +132,9 @@ template <class Io> void dmasound_fields(Io& io, DmaSound& d)
 {
     io.version(1);
     io.bytes(d.regs);
-    io.i32(d.start);
-    io.i32(d.end);
-    io.i32(d.current);
-    io.i32(d.volume_left);
-    io.i32(d.volume_right);
-    io.i32(d.time);
-    io.i32(d.phase);
-    io.i32(d.period);
+    io.i32(d.start, d.end, d.current, d.volume_left, d.volume_right, d.time, d.phase, d.period);
     // The log and the samples are the frame's, which the load begins
     // afresh; the control and mode bytes come from the page.
-    io.skip(d.events);
-    io.skip(d.event_cursor);
-    io.skip(d.event_time);
-    io.skip(d.replay);
-    io.skip(d.frame_fresh);
-    io.skip(d.control);
-    io.skip(d.mode);
-    io.skip(d.samples);
-    io.skip(d.sample_count);
+    io.skip(d.events, d.event_cursor, d.event_time, d.replay, d.frame_fresh, d.samples, d.sample_count);
+    io.skip(d.control, d.mode);
 }

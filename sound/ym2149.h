@@ -131,45 +131,21 @@ template <class Io> void ym_fields(Io& io, Ym2149& ym)
     io.low_bytes(ym.regs);
     if (io.since(2)) {
         io.bytes(ym.psg_regs);
-        io.i32(ym.psg_selected);
-        io.i32(ym.reset_requested);
+        io.i32(ym.psg_selected, ym.reset_requested);
     } else {
-        io.skip(ym.psg_regs);
-        io.skip(ym.psg_selected);
-        io.skip(ym.reset_requested);
+        io.skip(ym.psg_regs, ym.psg_selected, ym.reset_requested);
     }
-    // The frame's writes are the frame's; the generator's steps and levels
-    // come back from the registers as the load writes them, and its phases,
-    // the noise and the envelope's position run on from where they stand
-    // (the envelope restarts, as a write of R13 restarts it); the rate and
-    // clock are the chip's own.
-    io.skip(ym.psg_events);
-    io.skip(ym.psg_event_cursor);
-    io.skip(ym.psg_event_time);
-    io.skip(ym.unlisted_writes);
-    io.skip(ym.sample_step);
-    io.skip(ym.min_sample);
-    io.skip(ym.max_sample);
-    io.skip(ym.rate);
-    io.skip(ym.chip_clock);
-    io.skip(ym.sample_time);
-    io.skip(ym.tone_step);
-    io.skip(ym.tone_phase);
-    io.skip(ym.fixed_level);
-    io.skip(ym.envelope_level);
-    io.skip(ym.tone_off);
-    io.skip(ym.noise_off);
-    io.skip(ym.level_source);
-    io.skip(ym.noise_step);
-    io.skip(ym.noise_acc);
-    io.skip(ym.noise_lfsr);
-    io.skip(ym.noise_out);
-    io.skip(ym.r13_written);
-    io.skip(ym.envelope_step);
-    io.skip(ym.envelope_pos);
-    io.skip(ym.envelope_repeat);
-    io.skip(ym.envelope_shape);
-    io.skip(ym.cycles_per_sample);
+    // The frame's log of writes, which the frame driver rewinds.
+    io.skip(ym.psg_events, ym.psg_event_cursor, ym.psg_event_time, ym.unlisted_writes);
+    // Made again from the registers as the load writes them; the write of
+    // R13 restarts the envelope and sets the R13 flag.
+    io.skip(ym.tone_step, ym.fixed_level, ym.level_source, ym.tone_off, ym.noise_off, ym.noise_step,
+            ym.envelope_step, ym.envelope_shape, ym.envelope_pos, ym.envelope_repeat, ym.r13_written);
+    // The generators and the render's timing run on from where they stand.
+    io.skip(ym.tone_phase, ym.noise_acc, ym.noise_lfsr, ym.noise_out, ym.envelope_level, ym.sample_step,
+            ym.min_sample, ym.max_sample, ym.sample_time);
+    // The chip's clock and rate are its own.
+    io.skip(ym.rate, ym.chip_clock, ym.cycles_per_sample);
 }
 
 // The I/O reset of the register shadow: the mixer's tones and noises off,

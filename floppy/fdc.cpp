@@ -334,7 +334,8 @@ void fdc_write_sector(std::uint32_t, std::int32_t t)
         g_fdc.final_status = status_not_found;
     } else {
         delay(sector_cycles + jitter(sector_jitter));
-        g_fdc.pending_dma_address = static_cast<std::int32_t>((static_cast<std::uint32_t>(g_fdc.dma_address) + 512) & 0xFFFFFF);
+        const std::uint32_t address = static_cast<std::uint32_t>(g_fdc.dma_address);
+        g_fdc.pending_dma_address = static_cast<std::int32_t>((address + 512) & 0xFFFFFF);
     }
     schedule(FdcAction::finish, t, true);
 }

@@ -87,7 +87,8 @@ struct Ym2149 {
     std::int32_t regs[14] = {0, 0, 0, 0, 0, 0, 0, 0x7F};
     std::uint32_t sample_time = 0; // how much of the current sample the events have used up
     std::uint32_t tone_step[3] = {}, tone_phase[3] = {};
-    std::uint32_t fixed_level[3] = {g_ym_volume_table[0], g_ym_volume_table[0], g_ym_volume_table[0]}, envelope_level = 0;
+    std::uint32_t fixed_level[3] = {g_ym_volume_table[0], g_ym_volume_table[0], g_ym_volume_table[0]};
+    std::uint32_t envelope_level = 0;
     std::uint32_t tone_off[3] = {0xFFFF, 0xFFFF, 0xFFFF}; // 0xFFFF where the mixer turns it off
     std::uint32_t noise_off[3] = {0xFFFF, 0xFFFF, 0xFFFF};
     LevelSource level_source[3] = {fixed, fixed, fixed};

@@ -165,7 +165,7 @@ void debugger_caret_position(std::int32_t* x, std::int32_t* y)
 
 FloppyFields debugger_floppy_fields()
 {
-    const FdcState& f = g_fdc;
+    const Fdc& f = g_fdc;
     return {format("%d", static_cast<int>(f.track)),
             format("%d", static_cast<int>(f.sector)),
             format("%d", static_cast<int>(f.data)),

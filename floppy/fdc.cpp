@@ -9,14 +9,11 @@
 #include "machine/config.h"
 #include "machine/memory.h"
 #include "machine/mfp.h"
-#include "media/snapshot.h"
+#include "media/snapshot_fields.h"
 #include "sound/drivenoise.h"
 #include "sound/ym2149.h"
 
-FdcState g_fdc{};
-std::int32_t g_pending_dma_address = -1;
-std::int32_t g_fdc_selection = 0;
-std::int32_t g_dma_not_floppy = 0;
+Fdc g_fdc;
 DiskImage* const g_current_disk = &g_drive_a;
 const std::int32_t g_fdc_step_rates[4] = {48000, 96000, 16000, 24000};
 
@@ -60,19 +57,18 @@ constexpr std::uint8_t gpip_fdc = 0x20;
 // cycle time: a machine brought back from a snapshot then draws the same
 // jitter as the one that was never stopped.
 std::uint32_t g_jitter_seed = 1;
-std::uint32_t g_jitter_state = 1;
 
 void restart_jitter(std::int32_t t)
 {
-    g_jitter_state = g_jitter_seed ^ static_cast<std::uint32_t>(g_frame_counter) * 0x9E3779B1u ^
+    g_fdc.jitter_state = g_jitter_seed ^ static_cast<std::uint32_t>(g_frame_counter) * 0x9E3779B1u ^
                      static_cast<std::uint32_t>(t) * 0x85EBCA6Bu;
 }
 
 // The next value of the generator, 0 to 32,767.
 std::int32_t next_random()
 {
-    g_jitter_state = g_jitter_state * 1103515245u + 12345u;
-    return static_cast<std::int32_t>((g_jitter_state >> 16) & 0x7FFF);
+    g_fdc.jitter_state = g_fdc.jitter_state * 1103515245u + 12345u;
+    return static_cast<std::int32_t>((g_fdc.jitter_state >> 16) & 0x7FFF);
 }
 
 // 0 to k - 1 cycles.
@@ -88,7 +84,7 @@ void release_line() { g_mfp_regs[mfp_gpip] |= gpip_fdc; }
 void assert_line() { g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~gpip_fdc); }
 
 // Port A bit 0 = 1 selects side 0.
-std::int32_t side() { return ~g_psg_regs[14] & 1; }
+std::int32_t side() { return ~g_ym.psg_regs[14] & 1; }
 
 std::int32_t track_0_bit() { return g_fdc.track == 0 ? status_track_0 : 0; }
 
@@ -110,14 +106,14 @@ void spin_up(std::uint32_t command, bool type_one)
         return;
     if (!g_fdc.motor_on) {
         delay(spin_up_cycles + jitter(spin_up_jitter));
-        g_fdc.motor_on = 1;
-        drivenoise_start(&g_clip_spin_up);
+        g_fdc.motor_on = true;
+        drivenoise_start(&g_drivenoise.spin_up);
     } else if (type_one) {
         g_fdc.status |= status_spun_up;
     }
 }
 
-void head_noise(std::int64_t distance) { drivenoise_start(distance > 5 ? &g_clip_seek : &g_clip_step); }
+void head_noise(std::int64_t distance) { drivenoise_start(distance > 5 ? &g_drivenoise.seek : &g_drivenoise.step); }
 
 std::int64_t step_rate(std::uint32_t command) { return g_fdc_step_rates[command & 3]; }
 
@@ -188,7 +184,7 @@ void dma_to_ram(std::int64_t length)
         return;
     for (std::int64_t i = std::max<std::int64_t>(0, 8 - start); i < length; ++i)
         g_ram_base[start + i] = d.sector_buffer[i];
-    g_pending_dma_address = static_cast<std::int32_t>(start + length);
+    g_fdc.pending_dma_address = static_cast<std::int32_t>(start + length);
 }
 
 // A word written to $FF8604 while the DMA mode selects no floppy register
@@ -338,7 +334,8 @@ void fdc_write_sector(std::uint32_t, std::int32_t t)
         g_fdc.final_status = status_not_found;
     } else {
         delay(sector_cycles + jitter(sector_jitter));
-        g_pending_dma_address = static_cast<std::int32_t>((static_cast<std::uint32_t>(g_fdc.dma_address) + 512) & 0xFFFFFF);
+        const std::uint32_t address = static_cast<std::uint32_t>(g_fdc.dma_address);
+        g_fdc.pending_dma_address = static_cast<std::int32_t>((address + 512) & 0xFFFFFF);
     }
     schedule(FdcAction::finish, t, true);
 }
@@ -391,9 +388,9 @@ void fdc_force_interrupt(std::uint32_t command, std::int32_t t)
 
 bool fdc_act(const SchedPass& pass)
 {
-    if (g_pending_dma_address != -1) {
-        g_fdc.dma_address = g_pending_dma_address;
-        g_pending_dma_address = -1;
+    if (g_fdc.pending_dma_address != -1) {
+        g_fdc.dma_address = g_fdc.pending_dma_address;
+        g_fdc.pending_dma_address = -1;
     }
     switch (g_fdc.action) {
     case FdcAction::finish: // the status, the interrupt line, then the motor runs on
@@ -407,9 +404,9 @@ bool fdc_act(const SchedPass& pass)
         break;
     case FdcAction::motor_off: // sounding its spin-down from where it stands
         g_fdc.action = FdcAction::none;
-        g_fdc.motor_on = 0;
+        g_fdc.motor_on = false;
         g_fdc.status = 0;
-        g_current_clip = &g_clip_spin_down;
+        g_drivenoise.current = &g_drivenoise.spin_down;
         mfp_clear_pending(mfp_channel_fdc);
         break;
     case FdcAction::none:
@@ -420,15 +417,15 @@ bool fdc_act(const SchedPass& pass)
 
 std::uint32_t fdc_read_register(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
-    return g_fdc_read_table[g_fdc_selection]() & 0xFFFF;
+    return g_fdc_read_table[g_fdc.selection]() & 0xFFFF;
 }
 
 void fdc_write_register(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    if (g_dma_not_floppy)
+    if (g_fdc.dma_not_floppy)
         dma_zero_fill();
     else
-        g_fdc_write_table[g_fdc_selection](value, cycle_time);
+        g_fdc_write_table[g_fdc.selection](value, cycle_time);
 }
 
 std::uint32_t dma_read_status(std::uint32_t, const MemoryRegion*, std::int32_t) { return 0xFFFF; }
@@ -440,8 +437,8 @@ void dma_write_mode(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
 {
     g_fdc.dma_off = (value >> 6) & 1;
     g_fdc.dma_to_disk = (value >> 8) & 1;
-    g_dma_not_floppy = static_cast<std::int32_t>((value & 0x88) ^ 0x80);
-    g_fdc_selection = (value & 0x10) ? 4 : static_cast<std::int32_t>((value >> 1) & 3);
+    g_fdc.dma_not_floppy = static_cast<std::int32_t>((value & 0x88) ^ 0x80);
+    g_fdc.selection = (value & 0x10) ? 4 : static_cast<std::int32_t>((value >> 1) & 3);
 }
 
 std::uint32_t dma_read_address(std::uint32_t address, const MemoryRegion*, std::int32_t)
@@ -455,7 +452,7 @@ void dma_write_address(std::uint32_t address, std::uint32_t value, const MemoryR
     const unsigned shift = address_shift(address);
     const std::uint32_t current = static_cast<std::uint32_t>(g_fdc.dma_address);
     g_fdc.dma_address = static_cast<std::int32_t>((current & ~(0xFFu << shift)) | (value & 0xFF) << shift);
-    g_pending_dma_address = -1;
+    g_fdc.pending_dma_address = -1;
 }
 
 constexpr IoPageHandlers g_dma_io = [] {
@@ -473,45 +470,24 @@ constexpr IoPageHandlers g_dma_io = [] {
     return page;
 }();
 
-namespace {
-
-constexpr std::int32_t chunk_version = 2;
-
-} // namespace
-
 bool fdc_save_chunk(SnapshotFile& file)
 {
-    const FdcState& s = g_fdc;
-    const std::int32_t fields[] = {chunk_version,  s.completion_time, static_cast<std::int32_t>(s.action), s.motor_on ? 1 : 0,
-                                   s.track,        s.sector,          s.data,                  s.status,
-                                   s.final_status, s.step_direction,  s.dma_address,           g_pending_dma_address,
-                                   s.dma_to_disk,  s.dma_off,         s.sector_count,          s.sectors_left,
-                                   g_psg_regs[14]};
-    for (const std::int32_t v : fields)
-        snapshot_write_int(file, v);
+    SnapshotWriter writer{file};
+    fdc_fields(writer, g_fdc, g_ym.psg_regs[14]);
     return true;
 }
 
+// A version-1 chunk leaves port A as it is.
 bool fdc_load_chunk(SnapshotFile& file)
 {
-    const std::int32_t version = snapshot_read_int(file);
-    FdcState s{};
-    s.completion_time = snapshot_read_int(file);
-    const std::int32_t action = snapshot_read_int(file);
-    s.motor_on = snapshot_read_int(file) != 0 ? 1 : 0;
-    for (std::int32_t* field : {&s.track, &s.sector, &s.data, &s.status, &s.final_status, &s.step_direction,
-                                &s.dma_address})
-        *field = snapshot_read_int(file);
-    const std::int32_t pending_dma_address = snapshot_read_int(file);
-    for (std::int32_t* field : {&s.dma_to_disk, &s.dma_off, &s.sector_count, &s.sectors_left})
-        *field = snapshot_read_int(file);
-    const std::int32_t port_a = version >= 2 ? snapshot_read_int(file) : -1;
+    Fdc f = g_fdc;
+    std::uint8_t port_a = g_ym.psg_regs[14];
+    SnapshotReader reader{file};
+    fdc_fields(reader, f, port_a);
+    const auto action = static_cast<std::int32_t>(f.action);
     if (file.failed || action < 0 || action > static_cast<std::int32_t>(FdcAction::next_sector))
         return false;
-    s.action = static_cast<FdcAction>(action);
-    g_fdc = s;
-    g_pending_dma_address = pending_dma_address;
-    if (version >= 2)
-        g_psg_regs[14] = static_cast<std::uint8_t>(port_a);
+    g_fdc = f;
+    g_ym.psg_regs[14] = port_a;
     return true;
 }

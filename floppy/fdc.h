@@ -22,38 +22,38 @@ enum class FdcAction : std::int32_t {
     next_sector = 3, // the next sector of a multi-sector read
 };
 
-// The controller's registers, the DMA address and count, and the pending
-// action with its completion time. Zero at program start; a machine reset
-// does not touch it.
-struct FdcState {
-    std::int32_t completion_time; // cycle time at which the action runs
-    FdcAction action;
-    std::uint8_t motor_on;
-    std::int32_t track;           // also the head position
-    std::int32_t sector;
-    std::int32_t data;            // the whole word last written
-    std::int32_t status;
-    std::int32_t final_status;
-    std::int32_t step_direction;  // 1 inward, 0 outward
-    std::int32_t dma_address;     // 24 bits: $FF8609, $FF860B, $FF860D
-    std::int32_t dma_to_disk;     // DMA mode bit 8
-    std::int32_t dma_off;         // DMA mode bit 6
-    std::int32_t sector_count;    // the whole word last written
-    std::int32_t sectors_left;
+// The controller's registers, the DMA chip's address, count and mode, and
+// the pending action with its completion time. Zero at program start; a
+// machine reset does not touch it.
+struct Fdc {
+    std::int32_t completion_time = 0; // cycle time at which the action runs
+    FdcAction action = FdcAction::none;
+    bool motor_on = false;
+    std::int32_t track = 0;           // also the head position
+    std::int32_t sector = 0;
+    std::int32_t data = 0;            // the whole word last written
+    std::int32_t status = 0;
+    std::int32_t final_status = 0;
+    std::int32_t step_direction = 0;  // 1 inward, 0 outward
+    std::int32_t dma_address = 0;     // 24 bits: $FF8609, $FF860B, $FF860D
+    // The DMA address a transfer will show once its next action is due; -1
+    // for none. Any write of an address register drops it.
+    std::int32_t pending_dma_address = -1;
+    std::int32_t dma_to_disk = 0;     // DMA mode bit 8
+    std::int32_t dma_off = 0;         // DMA mode bit 6
+    std::int32_t sector_count = 0;    // the whole word last written
+    std::int32_t sectors_left = 0;
+    // What $FF8604 reaches, chosen by the DMA mode word: 0 command/status,
+    // 1 track, 2 sector, 3 data, 4 the DMA sector count.
+    std::int32_t selection = 0;
+    // 0 while the DMA mode word selects the floppy controller.
+    std::int32_t dma_not_floppy = 0;
+    // The generator of the drive's jitter, restarted at every command (see
+    // fdc_seed_jitter).
+    std::uint32_t jitter_state = 1;
 };
 
-extern FdcState g_fdc;
-
-// The DMA address a transfer will show once its next action is due; -1 for
-// none. Any write of an address register drops it.
-extern std::int32_t g_pending_dma_address;
-
-// What $FF8604 reaches, chosen by the DMA mode word: 0 command/status,
-// 1 track, 2 sector, 3 data, 4 the DMA sector count.
-extern std::int32_t g_fdc_selection;
-
-// 0 while the DMA mode word selects the floppy controller.
-extern std::int32_t g_dma_not_floppy;
+extern Fdc g_fdc;
 
 extern const IoPageHandlers g_dma_io;
 
@@ -84,7 +84,7 @@ extern const std::int32_t g_fdc_step_rates[4];
 // command byte and the cycle time it was written at.
 using FdcCommand = void (*)(std::uint32_t command, std::int32_t cycle_time);
 extern const FdcCommand g_fdc_command_table[16];
-// What a word read or write of $FF8604 reaches, by g_fdc_selection.
+// What a word read or write of $FF8604 reaches, by g_fdc.selection.
 using FdcRegisterRead = std::uint32_t (*)();
 extern const FdcRegisterRead g_fdc_read_table[5];
 extern const FdcCommand g_fdc_write_table[5];
@@ -141,3 +141,18 @@ void fdc_seed_jitter(std::uint32_t seed);
 // pending action outside 0-3, and then changes nothing.
 bool fdc_save_chunk(SnapshotFile& file);
 bool fdc_load_chunk(SnapshotFile& file);
+
+// The chunk's fields, and from version 2 on the sound chip's port A, whose
+// bit 0 selects the side the controller works on.
+template <class Io> void fdc_fields(Io& io, Fdc& f, std::uint8_t& port_a)
+{
+    io.version(2);
+    io.i32(f.completion_time, f.action, f.motor_on, f.track, f.sector, f.data, f.status, f.final_status,
+           f.step_direction, f.dma_address, f.pending_dma_address, f.dma_to_disk, f.dma_off, f.sector_count,
+           f.sectors_left);
+    // The DMA mode's choice stays as the 68000 last wrote it; the jitter
+    // restarts at the next command.
+    io.skip(f.selection, f.dma_not_floppy, f.jitter_state);
+    if (io.since(2))
+        io.other_i32(port_a);
+}

@@ -62,10 +62,10 @@ void acia_write_midi_data(std::uint32_t, std::uint32_t, const MemoryRegion*, std
 void acia_write_keyboard_data(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
     const auto b = static_cast<std::uint8_t>(value);
-    g_ikbd_output_paused = 0;
-    if (g_ikbd_bytes_pending <= 0)
-        g_ikbd_command = b;
-    g_ikbd_command_table[g_ikbd_command](b);
+    g_ikbd.modes.output_paused = 0;
+    if (g_ikbd.bytes_pending <= 0)
+        g_ikbd.command = b;
+    g_ikbd_command_table[g_ikbd.command](b);
 }
 
 constexpr IoPageHandlers g_acia_io = [] {

@@ -7,40 +7,9 @@
 #include "machine/clock.h"
 #include "machine/config.h"
 #include "machine/mfp.h"
-#include "media/snapshot.h"
+#include "media/snapshot_fields.h"
 
-std::uint8_t g_ikbd_queue[ikbd_queue_size] = {};
-std::int32_t g_ikbd_queue_read = 0;
-std::int32_t g_ikbd_queue_write = 0;
-std::int32_t g_ikbd_queue_count = 0;
-
-std::uint8_t g_ikbd_command = 0;
-std::int32_t g_ikbd_bytes_pending = 0;
-
-std::int32_t g_ikbd_mouse_absolute = 0;
-std::int32_t g_ikbd_y_origin_top = 1;
-std::int32_t g_ikbd_mouse_enabled = 1;
-std::int32_t g_ikbd_button_action = 0;
-std::int32_t g_ikbd_max_y = 199;
-std::int32_t g_ikbd_max_x = 319;
-std::int32_t g_ikbd_keycode_dy = 1;
-std::int32_t g_ikbd_keycode_dx = 1;
-std::int32_t g_ikbd_threshold_y = 1;
-std::int32_t g_ikbd_threshold_x = 1;
-std::int32_t g_ikbd_scale_y = 1;
-std::int32_t g_ikbd_scale_x = 1;
-std::int32_t g_ikbd_mouse_y = 0;
-std::int32_t g_ikbd_mouse_x = 0;
-std::int32_t g_ikbd_joystick_interrogate = 0;
-std::int32_t g_ikbd_joystick_enabled = 1;
-std::int32_t g_ikbd_output_paused = 0;
-
-std::uint8_t g_ikbd_clock[ikbd_clock_fields] = {};
-std::int32_t g_ikbd_clock_cycles = 0;
-
-std::uint8_t g_ikbd_last_joystick = 0;
-IkbdMouse g_ikbd_last_report = {};
-IkbdMouse g_mouse_report = {};
+Ikbd g_ikbd;
 
 namespace {
 
@@ -61,27 +30,6 @@ IkbdHost g_ikbd_host = {
 };
 
 namespace {
-
-// The mode words in the order of the snapshot chunk, and the values they
-// hold at power-on (taken before main, after their constant initialisers).
-std::int32_t* const mode_words[] = {
-    &g_ikbd_mouse_absolute, &g_ikbd_y_origin_top, &g_ikbd_mouse_enabled, &g_ikbd_button_action,
-    &g_ikbd_max_y,          &g_ikbd_max_x,        &g_ikbd_keycode_dy,    &g_ikbd_keycode_dx,
-    &g_ikbd_threshold_y,    &g_ikbd_threshold_x,  &g_ikbd_scale_y,       &g_ikbd_scale_x,
-    &g_ikbd_mouse_y,        &g_ikbd_mouse_x,      &g_ikbd_joystick_interrogate,
-    &g_ikbd_joystick_enabled, &g_ikbd_output_paused,
-};
-constexpr std::size_t mode_word_count = std::size(mode_words);
-
-const std::array<std::int32_t, mode_word_count> power_on_modes = [] {
-    std::array<std::int32_t, mode_word_count> values{};
-    for (std::size_t i = 0; i < mode_word_count; ++i)
-        values[i] = *mode_words[i];
-    return values;
-}();
-
-// Version 2 adds the time-of-day clock.
-constexpr std::int32_t chunk_version = 2;
 
 // A host movement that does not fit the signed bytes of one relative packet
 // goes as several packets, so that the pointer moves the whole way in the
@@ -132,7 +80,7 @@ int days_in_month(int month, int year)
 // and the two-digit year as the processor's calendar carries it.
 void clock_next_second()
 {
-    std::uint8_t* c = g_ikbd_clock;
+    std::uint8_t* c = g_ikbd.clock;
     int v[ikbd_clock_fields];
     for (int i = 0; i < ikbd_clock_fields; ++i)
         v[i] = from_bcd(c[i]);
@@ -183,11 +131,11 @@ void scan_keys()
 void scan_joystick()
 {
     const std::uint8_t j = g_ikbd_host.joystick();
-    bool changed = j != g_ikbd_last_joystick;
-    g_ikbd_last_joystick = j;
+    bool changed = j != g_ikbd.last_joystick;
+    g_ikbd.last_joystick = j;
     if (g_machine_config.arrow_keys_as_joystick && joystick_keys_changed())
         changed = true;
-    if (!g_ikbd_joystick_interrogate && g_ikbd_joystick_enabled && changed) {
+    if (!g_ikbd.modes.joystick_interrogate && g_ikbd.modes.joystick_enabled && changed) {
         ikbd_push_byte(0xFF);
         ikbd_push_byte(joystick_1_byte());
     }
@@ -195,11 +143,11 @@ void scan_joystick()
 
 void scan_mouse()
 {
-    g_ikbd_host.poll_mouse(&g_mouse_report);
-    const IkbdMouse& m = g_mouse_report;
-    g_ikbd_mouse_x = clamp_to(std::int64_t{g_ikbd_mouse_x} + m.dx, g_ikbd_max_x);
-    g_ikbd_mouse_y = clamp_to(std::int64_t{g_ikbd_mouse_y} + m.dy, g_ikbd_max_y);
-    if (!g_ikbd_mouse_enabled || g_ikbd_mouse_absolute ||
+    g_ikbd_host.poll_mouse(&g_ikbd.mouse_report);
+    const IkbdMouse& m = g_ikbd.mouse_report;
+    g_ikbd.modes.mouse_x = clamp_to(std::int64_t{g_ikbd.modes.mouse_x} + m.dx, g_ikbd.modes.max_x);
+    g_ikbd.modes.mouse_y = clamp_to(std::int64_t{g_ikbd.modes.mouse_y} + m.dy, g_ikbd.modes.max_y);
+    if (!g_ikbd.modes.mouse_enabled || g_ikbd.modes.mouse_absolute ||
         (m.dx == 0 && m.dy == 0 && !m.left_changed && !m.right_changed))
         return;
     const std::uint8_t header = static_cast<std::uint8_t>(0xF8 | (m.left ? 2 : 0) | (m.right ? 1 : 0));
@@ -220,15 +168,15 @@ void scan_mouse()
 
 // The commands. A handler with parameters asks `parameter` whether the byte
 // it got is one: at the command byte it sets the count and answers false;
-// at a parameter it counts down and answers true, g_ikbd_bytes_pending then
+// at a parameter it counts down and answers true, g_ikbd.bytes_pending then
 // numbering the parameters from the last (0) up.
 bool parameter(std::int32_t count)
 {
-    if (g_ikbd_bytes_pending > 0) {
-        --g_ikbd_bytes_pending;
+    if (g_ikbd.bytes_pending > 0) {
+        --g_ikbd.bytes_pending;
         return true;
     }
-    g_ikbd_bytes_pending = count;
+    g_ikbd.bytes_pending = count;
     return false;
 }
 
@@ -248,46 +196,46 @@ void command_reset(std::uint8_t)
 void command_button_action(std::uint8_t b)
 {
     if (parameter(1))
-        g_ikbd_button_action = b;
+        g_ikbd.modes.button_action = b;
     else
-        g_ikbd_mouse_enabled = 1;
+        g_ikbd.modes.mouse_enabled = 1;
 }
 
 void command_relative_mouse(std::uint8_t)
 {
-    g_ikbd_mouse_absolute = 0;
-    g_ikbd_mouse_enabled = 1;
+    g_ikbd.modes.mouse_absolute = 0;
+    g_ikbd.modes.mouse_enabled = 1;
 }
 
 void command_absolute_mouse(std::uint8_t b)
 {
     if (!parameter(4)) {
-        g_ikbd_mouse_absolute = 1;
+        g_ikbd.modes.mouse_absolute = 1;
         return;
     }
-    switch (g_ikbd_bytes_pending) {
-    case 3: set_high(g_ikbd_max_x, b); break;
-    case 2: set_low(g_ikbd_max_x, b); break;
-    case 1: set_high(g_ikbd_max_y, b); break;
-    default: set_low(g_ikbd_max_y, b); break;
+    switch (g_ikbd.bytes_pending) {
+    case 3: set_high(g_ikbd.modes.max_x, b); break;
+    case 2: set_low(g_ikbd.modes.max_x, b); break;
+    case 1: set_high(g_ikbd.modes.max_y, b); break;
+    default: set_low(g_ikbd.modes.max_y, b); break;
     }
 }
 
 // Two parameters, X then Y, into the low bytes of a pair of mode words.
-template <std::int32_t& X, std::int32_t& Y>
+template <std::int32_t IkbdModes::*X, std::int32_t IkbdModes::*Y>
 void command_xy(std::uint8_t b)
 {
     if (parameter(2))
-        set_low(g_ikbd_bytes_pending == 1 ? X : Y, b);
+        set_low(g_ikbd.modes.*(g_ikbd.bytes_pending == 1 ? X : Y), b);
 }
 
 void command_keycode_mouse(std::uint8_t b)
 {
-    if (g_ikbd_bytes_pending == 0) {
-        g_ikbd_mouse_absolute = 0;
-        g_ikbd_mouse_enabled = 1;
+    if (g_ikbd.bytes_pending == 0) {
+        g_ikbd.modes.mouse_absolute = 0;
+        g_ikbd.modes.mouse_enabled = 1;
     }
-    command_xy<g_ikbd_keycode_dx, g_ikbd_keycode_dy>(b);
+    command_xy<&IkbdModes::keycode_dx, &IkbdModes::keycode_dy>(b);
 }
 
 void command_interrogate_mouse(std::uint8_t) { ikbd_report_mouse_position(); }
@@ -296,56 +244,55 @@ void command_load_mouse_position(std::uint8_t b)
 {
     if (!parameter(5))
         return;
-    switch (g_ikbd_bytes_pending) {
-    case 3: set_high(g_ikbd_mouse_x, b); break;
-    case 2: set_low(g_ikbd_mouse_x, b); break;
-    case 1: set_high(g_ikbd_mouse_y, b); break;
-    case 0: set_low(g_ikbd_mouse_y, b); break;
+    switch (g_ikbd.bytes_pending) {
+    case 3: set_high(g_ikbd.modes.mouse_x, b); break;
+    case 2: set_low(g_ikbd.modes.mouse_x, b); break;
+    case 1: set_high(g_ikbd.modes.mouse_y, b); break;
+    case 0: set_low(g_ikbd.modes.mouse_y, b); break;
     default: break; // the first parameter means nothing
     }
 }
 
-void command_y_origin_bottom(std::uint8_t) { g_ikbd_y_origin_top = 0; }
-void command_y_origin_top(std::uint8_t) { g_ikbd_y_origin_top = 1; }
-void command_disable_mouse(std::uint8_t) { g_ikbd_mouse_enabled = 0; }
+void command_y_origin_bottom(std::uint8_t) { g_ikbd.modes.y_origin_top = 0; }
+void command_y_origin_top(std::uint8_t) { g_ikbd.modes.y_origin_top = 1; }
+void command_disable_mouse(std::uint8_t) { g_ikbd.modes.mouse_enabled = 0; }
 
 void command_joystick_events(std::uint8_t)
 {
-    g_ikbd_joystick_interrogate = 0;
-    g_ikbd_joystick_enabled = 1;
+    g_ikbd.modes.joystick_interrogate = 0;
+    g_ikbd.modes.joystick_enabled = 1;
 }
 
 void command_joystick_interrogation(std::uint8_t)
 {
-    g_ikbd_joystick_interrogate = 1;
-    g_ikbd_joystick_enabled = 1;
+    g_ikbd.modes.joystick_interrogate = 1;
+    g_ikbd.modes.joystick_enabled = 1;
 }
 
 void command_interrogate_joystick(std::uint8_t)
 {
-    g_ikbd_joystick_enabled = 1;
+    g_ikbd.modes.joystick_enabled = 1;
     ikbd_report_joystick();
 }
 
-void command_disable_joystick(std::uint8_t) { g_ikbd_joystick_enabled = 0; }
+void command_disable_joystick(std::uint8_t) { g_ikbd.modes.joystick_enabled = 0; }
 void command_time_of_day(std::uint8_t) { ikbd_report_time_of_day(); }
 
 // The clock takes the six BCD bytes once the last has come; a byte that is
 // no BCD number leaves its field as it is, so a program can set a part of
 // the date or time alone. The new second starts at once.
-std::uint8_t g_clock_bytes_received[ikbd_clock_fields] = {};
 
 void command_set_time_of_day(std::uint8_t b)
 {
     if (!parameter(ikbd_clock_fields))
         return;
-    g_clock_bytes_received[ikbd_clock_fields - 1 - g_ikbd_bytes_pending] = b;
-    if (g_ikbd_bytes_pending != 0)
+    g_ikbd.clock_bytes_received[ikbd_clock_fields - 1 - g_ikbd.bytes_pending] = b;
+    if (g_ikbd.bytes_pending != 0)
         return;
     for (int i = 0; i < ikbd_clock_fields; ++i)
-        if (is_bcd(g_clock_bytes_received[i]))
-            g_ikbd_clock[i] = g_clock_bytes_received[i];
-    g_ikbd_clock_cycles = 0;
+        if (is_bcd(g_ikbd.clock_bytes_received[i]))
+            g_ikbd.clock[i] = g_ikbd.clock_bytes_received[i];
+    g_ikbd.clock_cycles = 0;
 }
 
 // Commands whose work the processor does not do here (the joystick's
@@ -361,17 +308,16 @@ void command_taking(std::uint8_t)
 // $20: a RAM address (two bytes) and a count, then that many bytes for the
 // processor's RAM, taken and dropped. Once the count has come, the bytes
 // still expected are the data.
-bool g_memory_load_data = false;
 
 void command_memory_load(std::uint8_t b)
 {
     if (!parameter(3)) {
-        g_memory_load_data = false;
+        g_ikbd.memory_load_data = false;
         return;
     }
-    if (!g_memory_load_data && g_ikbd_bytes_pending == 0) {
-        g_memory_load_data = true;
-        g_ikbd_bytes_pending = b;
+    if (!g_ikbd.memory_load_data && g_ikbd.bytes_pending == 0) {
+        g_ikbd.memory_load_data = true;
+        g_ikbd.bytes_pending = b;
     }
 }
 
@@ -389,8 +335,8 @@ constexpr Command commands[] = {
     {0x08, command_relative_mouse},
     {0x09, command_absolute_mouse},
     {0x0A, command_keycode_mouse},
-    {0x0B, command_xy<g_ikbd_threshold_x, g_ikbd_threshold_y>},
-    {0x0C, command_xy<g_ikbd_scale_x, g_ikbd_scale_y>},
+    {0x0B, command_xy<&IkbdModes::threshold_x, &IkbdModes::threshold_y>},
+    {0x0C, command_xy<&IkbdModes::scale_x, &IkbdModes::scale_y>},
     {0x0D, command_interrogate_mouse},
     {0x0E, command_load_mouse_position},
     {0x0F, command_y_origin_bottom},
@@ -422,22 +368,22 @@ constexpr std::array<IkbdCommandHandler, 256> g_ikbd_command_table = [] {
 
 void ikbd_push_byte(std::uint8_t byte)
 {
-    if (g_ikbd_queue_count >= ikbd_queue_size)
+    if (g_ikbd.queue_count >= ikbd_queue_size)
         return;
-    g_ikbd_queue_write = (g_ikbd_queue_write + 1) % ikbd_queue_size;
-    g_ikbd_queue[g_ikbd_queue_write] = byte;
-    ++g_ikbd_queue_count;
+    g_ikbd.queue_write = (g_ikbd.queue_write + 1) % ikbd_queue_size;
+    g_ikbd.queue[g_ikbd.queue_write] = byte;
+    ++g_ikbd.queue_count;
 }
 
-bool ikbd_has_byte() { return g_ikbd_queue_count > 0; }
+bool ikbd_has_byte() { return g_ikbd.queue_count > 0; }
 
 std::uint8_t ikbd_pop_byte()
 {
-    if (g_ikbd_queue_count <= 0)
+    if (g_ikbd.queue_count <= 0)
         return 0;
-    --g_ikbd_queue_count;
-    g_ikbd_queue_read = (g_ikbd_queue_read + 1) % ikbd_queue_size;
-    return g_ikbd_queue[g_ikbd_queue_read];
+    --g_ikbd.queue_count;
+    g_ikbd.queue_read = (g_ikbd.queue_read + 1) % ikbd_queue_size;
+    return g_ikbd.queue[g_ikbd.queue_read];
 }
 
 void ikbd_scan_input()
@@ -451,15 +397,14 @@ void ikbd_scan_input()
 
 void ikbd_reset()
 {
-    for (std::size_t i = 0; i < mode_word_count; ++i)
-        *mode_words[i] = power_on_modes[i];
+    g_ikbd.modes = IkbdModes{};
     ikbd_push_byte(0xF0);
 }
 
 void ikbd_report_mouse_position()
 {
-    const IkbdMouse& now = g_mouse_report;
-    const IkbdMouse& last = g_ikbd_last_report;
+    const IkbdMouse& now = g_ikbd.mouse_report;
+    const IkbdMouse& last = g_ikbd.last_report;
     std::uint8_t buttons = 0;
     if (!now.left && last.left)
         buttons |= 0x08;
@@ -471,18 +416,18 @@ void ikbd_report_mouse_position()
         buttons |= 0x01;
     const std::uint8_t report[] = {0xF7,
                                    buttons,
-                                   static_cast<std::uint8_t>(g_ikbd_mouse_x >> 8),
-                                   static_cast<std::uint8_t>(g_ikbd_mouse_x),
-                                   static_cast<std::uint8_t>(g_ikbd_mouse_y >> 8),
-                                   static_cast<std::uint8_t>(g_ikbd_mouse_y)};
+                                   static_cast<std::uint8_t>(g_ikbd.modes.mouse_x >> 8),
+                                   static_cast<std::uint8_t>(g_ikbd.modes.mouse_x),
+                                   static_cast<std::uint8_t>(g_ikbd.modes.mouse_y >> 8),
+                                   static_cast<std::uint8_t>(g_ikbd.modes.mouse_y)};
     for (const std::uint8_t b : report)
         ikbd_push_byte(b);
-    g_ikbd_last_report = g_mouse_report;
+    g_ikbd.last_report = g_ikbd.mouse_report;
 }
 
 void ikbd_report_joystick()
 {
-    if (!g_ikbd_joystick_enabled)
+    if (!g_ikbd.modes.joystick_enabled)
         return;
     ikbd_push_byte(0xFD);
     ikbd_push_byte(0x00); // joystick 0 is the mouse port: nothing
@@ -492,7 +437,7 @@ void ikbd_report_joystick()
 void ikbd_report_time_of_day()
 {
     ikbd_push_byte(0xFC);
-    for (const std::uint8_t b : g_ikbd_clock)
+    for (const std::uint8_t b : g_ikbd.clock)
         ikbd_push_byte(b);
 }
 
@@ -501,59 +446,42 @@ void ikbd_set_clock_from_host()
     const IkbdDateTime t = g_ikbd_host.local_time();
     const int values[ikbd_clock_fields] = {t.year % 100, t.month, t.day, t.hour, t.minute, t.second};
     for (int i = 0; i < ikbd_clock_fields; ++i)
-        g_ikbd_clock[i] = bcd(values[i]);
-    g_ikbd_clock_cycles = 0;
+        g_ikbd.clock[i] = bcd(values[i]);
+    g_ikbd.clock_cycles = 0;
 }
 
 void ikbd_run_clock(std::int32_t cycles)
 {
-    g_ikbd_clock_cycles += cycles;
-    while (g_ikbd_clock_cycles >= g_cpu_clock_hz) {
-        g_ikbd_clock_cycles -= static_cast<std::int32_t>(g_cpu_clock_hz);
+    g_ikbd.clock_cycles += cycles;
+    while (g_ikbd.clock_cycles >= g_cpu_clock_hz) {
+        g_ikbd.clock_cycles -= static_cast<std::int32_t>(g_cpu_clock_hz);
         clock_next_second();
     }
 }
 
-void ikbd_io_reset() { g_ikbd_mouse_enabled = 1; }
+void ikbd_io_reset() { g_ikbd.modes.mouse_enabled = 1; }
 
 bool ikbd_save_chunk(SnapshotFile& file)
 {
-    snapshot_write_int(file, chunk_version);
-    for (const std::int32_t* word : mode_words)
-        snapshot_write_int(file, *word);
-    for (const std::uint8_t b : g_ikbd_clock)
-        snapshot_write_int(file, b);
-    snapshot_write_int(file, g_ikbd_clock_cycles);
+    SnapshotWriter writer{file};
+    ikbd_fields(writer, g_ikbd);
     return true;
 }
 
-// A version-1 chunk leaves the clock running as it is.
 bool ikbd_load_chunk(SnapshotFile& file)
 {
-    const std::int32_t version = snapshot_read_int(file);
-    std::int32_t words[std::size(mode_words)];
-    for (std::int32_t& word : words)
-        word = snapshot_read_int(file);
-    std::uint8_t clock[ikbd_clock_fields];
-    std::copy(std::begin(g_ikbd_clock), std::end(g_ikbd_clock), clock);
-    std::int32_t clock_cycles = g_ikbd_clock_cycles;
-    if (version >= 2) {
-        for (std::uint8_t& b : clock)
-            b = static_cast<std::uint8_t>(snapshot_read_int(file));
-        clock_cycles = snapshot_read_int(file);
-    }
-    if (file.failed || clock_cycles < 0 || clock_cycles >= g_cpu_clock_hz)
+    Ikbd k = g_ikbd;
+    SnapshotReader reader{file};
+    ikbd_fields(reader, k);
+    if (file.failed || k.clock_cycles < 0 || k.clock_cycles >= g_cpu_clock_hz)
         return false;
-    for (std::size_t i = 0; i < std::size(mode_words); ++i)
-        *mode_words[i] = words[i];
     // The limits are 16-bit on the machine; a stored value beyond that would
     // let the position leave what the reports can carry.
-    g_ikbd_max_x &= 0xFFFF;
-    g_ikbd_max_y &= 0xFFFF;
-    std::copy(std::begin(clock), std::end(clock), g_ikbd_clock);
-    g_ikbd_clock_cycles = clock_cycles;
-    g_ikbd_queue_read = 0;
-    g_ikbd_queue_write = 0;
-    g_ikbd_queue_count = 0;
+    k.modes.max_x &= 0xFFFF;
+    k.modes.max_y &= 0xFFFF;
+    k.queue_read = 0;
+    k.queue_write = 0;
+    k.queue_count = 0;
+    g_ikbd = k;
     return true;
 }

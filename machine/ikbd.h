@@ -47,58 +47,75 @@ struct IkbdHost {
 };
 extern IkbdHost g_ikbd_host;
 
-// The output queue, a ring of 1,024 bytes: the indices of the last byte
-// taken and the last byte put, and the number of bytes waiting. Bytes
-// appended to a full queue are dropped, so a report that does not fit keeps
-// only its first bytes.
 inline constexpr std::int32_t ikbd_queue_size = 1024;
-extern std::uint8_t g_ikbd_queue[ikbd_queue_size];
-extern std::int32_t g_ikbd_queue_read;
-extern std::int32_t g_ikbd_queue_write;
-extern std::int32_t g_ikbd_queue_count;
+inline constexpr int ikbd_clock_fields = 6;
 
 // A command's handler, called with the command byte when it arrives and
 // then with each of its parameter bytes. A handler with parameters sets
-// g_ikbd_bytes_pending at its command byte and counts it down by one at
+// g_ikbd.bytes_pending at its command byte and counts it down by one at
 // each parameter, so the last parameter is the one seen at count 0.
 using IkbdCommandHandler = void (*)(std::uint8_t byte);
 extern const std::array<IkbdCommandHandler, 256> g_ikbd_command_table;
-extern std::uint8_t g_ikbd_command;
-extern std::int32_t g_ikbd_bytes_pending;
 
-// The processor's modes. The Y origin, button action, keycode deltas,
-// thresholds, scales and the paused flag are kept for the commands that set
-// them and for snapshots; no report uses them.
-extern std::int32_t g_ikbd_mouse_absolute; // 0 relative packets, 1 absolute position on request
-extern std::int32_t g_ikbd_y_origin_top;
-extern std::int32_t g_ikbd_mouse_enabled;  // 1 while the mouse is reported
-extern std::int32_t g_ikbd_button_action;
-extern std::int32_t g_ikbd_max_y;          // the absolute position's limits
-extern std::int32_t g_ikbd_max_x;
-extern std::int32_t g_ikbd_keycode_dy;
-extern std::int32_t g_ikbd_keycode_dx;
-extern std::int32_t g_ikbd_threshold_y;
-extern std::int32_t g_ikbd_threshold_x;
-extern std::int32_t g_ikbd_scale_y;
-extern std::int32_t g_ikbd_scale_x;
-extern std::int32_t g_ikbd_mouse_y;        // the absolute position
-extern std::int32_t g_ikbd_mouse_x;
-extern std::int32_t g_ikbd_joystick_interrogate; // 1: the joystick is reported only on request
-extern std::int32_t g_ikbd_joystick_enabled;
-extern std::int32_t g_ikbd_output_paused;
+// The processor's modes, at their power-on values. The Y origin, button
+// action, keycode deltas, thresholds, scales and the paused flag are kept
+// for the commands that set them and for snapshots; no report uses them.
+struct IkbdModes {
+    std::int32_t mouse_absolute = 0; // 0 relative packets, 1 absolute position on request
+    std::int32_t y_origin_top = 1;
+    std::int32_t mouse_enabled = 1;  // 1 while the mouse is reported
+    std::int32_t button_action = 0;
+    std::int32_t max_y = 199;        // the absolute position's limits
+    std::int32_t max_x = 319;
+    std::int32_t keycode_dy = 1;
+    std::int32_t keycode_dx = 1;
+    std::int32_t threshold_y = 1;
+    std::int32_t threshold_x = 1;
+    std::int32_t scale_y = 1;
+    std::int32_t scale_x = 1;
+    std::int32_t mouse_y = 0;        // the absolute position
+    std::int32_t mouse_x = 0;
+    std::int32_t joystick_interrogate = 0; // 1: the joystick is reported only on request
+    std::int32_t joystick_enabled = 1;
+    std::int32_t output_paused = 0;
+};
 
-// The time-of-day clock, six BCD bytes: year (its last two digits), month,
-// day, hour, minute, second; and the cycles of the current second gone by.
-// It runs with the machine's time from the host's local time at power-on.
-inline constexpr int ikbd_clock_fields = 6;
-extern std::uint8_t g_ikbd_clock[ikbd_clock_fields];
-extern std::int32_t g_ikbd_clock_cycles;
+struct Ikbd {
+    // The output queue, a ring of 1,024 bytes: the indices of the last
+    // byte taken and the last byte put, and the number of bytes waiting.
+    // Bytes appended to a full queue are dropped, so a report that does
+    // not fit keeps only its first bytes.
+    std::uint8_t queue[ikbd_queue_size] = {};
+    std::int32_t queue_read = 0;
+    std::int32_t queue_write = 0;
+    std::int32_t queue_count = 0;
 
-// The host joystick bits of the previous scan; the mouse buttons at the
-// last absolute position report; the mouse report of the last scan.
-extern std::uint8_t g_ikbd_last_joystick;
-extern IkbdMouse g_ikbd_last_report;
-extern IkbdMouse g_mouse_report;
+    // The command being received and the parameter bytes it still takes.
+    std::uint8_t command = 0;
+    std::int32_t bytes_pending = 0;
+
+    IkbdModes modes;
+
+    // The time-of-day clock, six BCD bytes: year (its last two digits),
+    // month, day, hour, minute, second; and the cycles of the current
+    // second gone by. It runs with the machine's time from the host's
+    // local time at power-on.
+    std::uint8_t clock[ikbd_clock_fields] = {};
+    std::int32_t clock_cycles = 0;
+
+    // The host joystick bits of the previous scan; the mouse buttons at
+    // the last absolute position report; the mouse report of the last scan.
+    std::uint8_t last_joystick = 0;
+    IkbdMouse last_report = {};
+    IkbdMouse mouse_report = {};
+
+    // The bytes of a set-time command received so far; whether a memory
+    // load command has had its count, so that the bytes still expected are
+    // its data.
+    std::uint8_t clock_bytes_received[ikbd_clock_fields] = {};
+    bool memory_load_data = false;
+};
+extern Ikbd g_ikbd;
 
 // Appends a byte to the output queue (dropped when it is full).
 void ikbd_push_byte(std::uint8_t byte);
@@ -136,3 +153,30 @@ void ikbd_io_reset();
 struct SnapshotFile;
 bool ikbd_save_chunk(SnapshotFile& file);
 bool ikbd_load_chunk(SnapshotFile& file);
+
+// The chunk's fields. Version 2 adds the time-of-day clock.
+template <class Io> void ikbd_mode_fields(Io& io, IkbdModes& m)
+{
+    io.i32(m.mouse_absolute, m.y_origin_top, m.mouse_enabled, m.button_action, m.max_y, m.max_x, m.keycode_dy,
+           m.keycode_dx, m.threshold_y, m.threshold_x, m.scale_y, m.scale_x, m.mouse_y, m.mouse_x,
+           m.joystick_interrogate, m.joystick_enabled, m.output_paused);
+}
+
+template <class Io> void ikbd_fields(Io& io, Ikbd& k)
+{
+    io.version(2);
+    // The load empties the queue.
+    io.skip(k.queue, k.queue_read, k.queue_write, k.queue_count);
+    io.fields(k.modes, ikbd_mode_fields<Io>);
+    // A version-1 chunk leaves the clock running as it is.
+    if (io.since(2)) {
+        io.each(k.clock, [](Io& each, std::uint8_t& b) { each.i32(b); });
+        io.i32(k.clock_cycles);
+    } else {
+        io.skip(k.clock, k.clock_cycles);
+    }
+    // The command being received, with what it has taken so far, and the
+    // last scan's input stay as they are.
+    io.skip(k.command, k.bytes_pending, k.clock_bytes_received, k.memory_load_data);
+    io.skip(k.last_joystick, k.last_report, k.mouse_report);
+}

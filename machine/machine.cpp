@@ -35,7 +35,7 @@ void mix_chain(std::int32_t k)
     std::memset(g_mix_buffer, 0, sizeof(std::int32_t) * static_cast<std::size_t>(k));
     const MachineConfig& c = g_machine_config;
     if (c.ym_sound)
-        ym_render(g_psg_events, g_mix_buffer, k);
+        ym_render(g_ym.psg_events, g_mix_buffer, k);
     if (c.drive_noise && !c.fast_disk)
         drivenoise_mix(g_mix_buffer, k);
     if (c.dma_sound)
@@ -158,7 +158,7 @@ std::int32_t machine_end_frame(const MachineFrameHost& host)
     render_picture(host);
     mark(host, MachineFrameMark::picture_ends);
 
-    g_psg_event_cursor->delta = psg_event_end;
+    g_ym.psg_events[g_ym.psg_event_cursor].delta = psg_event_end;
     const std::int32_t nominal = machine_frame_samples();
     const std::int32_t n = host.samples_wanted ? host.samples_wanted(nominal) : nominal;
     dmasound_end_frame();
@@ -172,8 +172,8 @@ std::int32_t machine_end_frame(const MachineFrameHost& host)
 
 void machine_start_event_lists()
 {
-    g_psg_event_cursor = g_psg_events;
-    g_psg_event_time = 0;
+    g_ym.psg_event_cursor = 0;
+    g_ym.psg_event_time = 0;
     g_raster_event_cursor = g_raster_events;
     g_raster_event_time = 0;
     g_video_frame_base = g_video_base;

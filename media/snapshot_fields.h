@@ -10,6 +10,14 @@
 //       io.skip(mfp.pending); // rebuilt from the registers on load
 //   }
 //
+// io.i32 and io.skip take one member or several in a row; io.skip names
+// those that the chunk does not hold.
+// A field that a later version of the chunk added is read only from a
+// chunk of that version on: `if (io.since(2)) io.i32(x.clock); else
+// io.skip(x.clock);` (the writer writes it, the counter counts it once).
+// A chunk that also carries a field of another chip's state lists it with
+// io.other_i32, encoded as i32 and not counted: it is that chip's member.
+//
 // SnapshotWriter appends each field to the payload; SnapshotReader fills it
 // from the payload (into a copy of the chip, which the chunk's reader checks
 // before it takes it over, so a bad file leaves the machine alone);
@@ -20,7 +28,8 @@
 //
 // The encodings are those of snapshot.h: i32 is an int of 4 bytes (for any
 // integer, enum or bool member), bytes is the member's raw bytes, block
-// its LZO-packed bytes.
+// its LZO-packed bytes; low_bytes is an array of integers stored as one
+// byte each, its elements' low bytes.
 #pragma once
 
 #include <cstddef>
@@ -33,11 +42,13 @@ struct SnapshotWriter {
     SnapshotFile& file;
 
     void version(std::int32_t v) { snapshot_write_int(file, v); }
-    template <class T> void i32(T& v)
+    bool since(std::int32_t) const { return true; }
+    template <class... T> void i32(T&... v)
     {
-        static_assert(sizeof(T) <= 4, "a wider member would lose its high bits");
-        snapshot_write_int(file, static_cast<std::int32_t>(v));
+        static_assert(((sizeof(T) <= 4) && ...), "a wider member would lose its high bits");
+        (snapshot_write_int(file, static_cast<std::int32_t>(v)), ...);
     }
+    template <class T> void other_i32(T& v) { i32(v); }
     template <class T> void bytes(T& v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -48,6 +59,13 @@ struct SnapshotWriter {
         static_assert(std::is_trivially_copyable_v<T>);
         snapshot_write_block(file, &v, sizeof v);
     }
+    template <class T, std::size_t N> void low_bytes(T (&v)[N])
+    {
+        std::uint8_t bytes[N];
+        for (std::size_t i = 0; i < N; ++i)
+            bytes[i] = static_cast<std::uint8_t>(v[i]);
+        snapshot_write_bytes(file, bytes, N);
+    }
     template <std::size_t N> void string(char (&text)[N]) { snapshot_write_string(file, text); }
     template <class T, class F> void fields(T& member, F list) { list(*this, member); }
     template <class Array, class F> void each(Array& members, F list)
@@ -55,7 +73,7 @@ struct SnapshotWriter {
         for (auto& member : members)
             list(*this, member);
     }
-    template <class T> void skip(T&) {}
+    template <class... T> void skip(T&...) {}
 };
 
 struct SnapshotReader {
@@ -64,20 +82,23 @@ struct SnapshotReader {
     std::int32_t read_version = 0;
 
     void version(std::int32_t) { read_version = snapshot_read_int(file); }
-    template <class T> void i32(T& v)
-    {
-        const std::int32_t x = snapshot_read_int(file);
-        if constexpr (std::is_same_v<T, bool>)
-            v = x != 0;
-        else
-            v = static_cast<T>(x);
-    }
+    // Whether the chunk holds the fields that version v added.
+    bool since(std::int32_t v) const { return read_version >= v; }
+    template <class... T> void i32(T&... v) { (read_i32(v), ...); }
+    template <class T> void other_i32(T& v) { i32(v); }
     template <class T> void bytes(T& v) { snapshot_read_bytes(file, &v, sizeof v); }
     // A block that does not unpack to the member's size fails the read.
     template <class T> void block(T& v)
     {
         if (!snapshot_read_block(file, &v, sizeof v))
             file.failed = true;
+    }
+    template <class T, std::size_t N> void low_bytes(T (&v)[N])
+    {
+        std::uint8_t bytes[N];
+        snapshot_read_bytes(file, bytes, N);
+        for (std::size_t i = 0; i < N; ++i)
+            v[i] = static_cast<T>(bytes[i]);
     }
     template <std::size_t N> void string(char (&text)[N]) { snapshot_read_string(file, text, N); }
     template <class T, class F> void fields(T& member, F list) { list(*this, member); }
@@ -86,7 +107,17 @@ struct SnapshotReader {
         for (auto& member : members)
             list(*this, member);
     }
-    template <class T> void skip(T&) {}
+    template <class... T> void skip(T&...) {}
+
+private:
+    template <class T> void read_i32(T& v)
+    {
+        const std::int32_t x = snapshot_read_int(file);
+        if constexpr (std::is_same_v<T, bool>)
+            v = x != 0;
+        else
+            v = static_cast<T>(x);
+    }
 };
 
 // Counts the members a list names at its own level: a nested struct listed
@@ -95,13 +126,16 @@ struct FieldCounter {
     int count = 0;
 
     void version(std::int32_t) {}
-    template <class T> void i32(T&) { ++count; }
+    bool since(std::int32_t) const { return true; }
+    template <class... T> void i32(T&...) { count += static_cast<int>(sizeof...(T)); }
+    template <class T> void other_i32(T&) {}
     template <class T> void bytes(T&) { ++count; }
     template <class T> void block(T&) { ++count; }
+    template <class T, std::size_t N> void low_bytes(T (&)[N]) { ++count; }
     template <std::size_t N> void string(char (&)[N]) { ++count; }
     template <class T, class F> void fields(T&, F) { ++count; }
     template <class Array, class F> void each(Array&, F) { ++count; }
-    template <class T> void skip(T&) { ++count; }
+    template <class... T> void skip(T&...) { count += static_cast<int>(sizeof...(T)); }
 };
 
 namespace snapshot_detail {

@@ -1,39 +1,15 @@
 #include "sound/dmasound.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "machine/clock.h"
 #include "machine/memory.h"
-#include "media/snapshot.h"
+#include "media/snapshot_fields.h"
 
-constinit IoShadowPage g_dma_sound_regs = [] {
-    IoShadowPage page{};
-    for (unsigned i = 0; i <= 0x13; i += 2)
-        page[i] = 0xFF;
-    return page;
-}();
-
-DmaSoundEvent g_dma_sound_events[dma_sound_event_capacity + 1] = {};
-DmaSoundEvent* g_dma_sound_event_cursor = g_dma_sound_events;
-std::int32_t g_dma_sound_event_time = 0;
-
-std::uint32_t g_dma_start = 0;
-std::uint32_t g_dma_end = 0;
-std::uint32_t g_dma_current = 0;
-std::uint32_t g_dma_period = 160;
-std::uint32_t g_dma_phase = 0;
-std::uint32_t g_dma_time = 0;
-DmaSoundEvent* g_dma_replay = nullptr;
-std::uint8_t g_dma_frame_fresh = 0;
-
-std::int32_t g_dma_volume_left = 256;
-std::int32_t g_dma_volume_right = 256;
+constinit DmaSound g_dmasound;
 
 const std::uint32_t g_dma_periods[4] = {1227, 640, 320, 160};
-
-std::int32_t g_dma_sound_samples[dma_sound_sample_capacity] = {};
-std::int32_t g_dma_sound_sample_count = 0;
-std::int32_t* g_dma_sample_write = g_dma_sound_samples;
 
 namespace {
 
@@ -62,17 +38,7 @@ constexpr std::int32_t microwire_full_volume = 128;
 constexpr std::int32_t microwire_steps = 20;
 constexpr std::int32_t start_volume = 256;
 
-// The control and mode bytes as the replay has reached them. The shadow
-// page takes a write at once, as the 68000 reads it back; the sound made up
-// to the write's time must not hear it before then (a frame set up and
-// started within one frame would play from the old address until the start
-// arrived).
-std::uint8_t g_dma_control = 0;
-std::uint8_t g_dma_mode = 0;
-
-bool playing() { return g_dma_control & control_play; }
-
-DmaSoundEvent* log_end() { return g_dma_sound_events + dma_sound_event_capacity; }
+bool playing() { return g_dmasound.control & control_play; }
 
 std::int32_t sample_byte(std::uint32_t address)
 {
@@ -84,16 +50,16 @@ void set_volume(std::uint32_t command)
     const std::int32_t level =
         std::min<std::int32_t>(command & 0x1F, microwire_steps) * microwire_full_volume / microwire_steps;
     if ((command & 0x540) == 0x540)
-        g_dma_volume_left = level;
+        g_dmasound.volume_left = level;
     else if ((command & 0x540) == 0x500)
-        g_dma_volume_right = level;
+        g_dmasound.volume_right = level;
 }
 
 void start_changed()
 {
-    g_dma_start = dmasound_frame_address(dma_start_high);
+    g_dmasound.start = dmasound_frame_address(dma_start_high);
     if (!playing()) {
-        g_dma_current = g_dma_start;
+        g_dmasound.current = g_dmasound.start;
         dmasound_update_counter();
     }
 }
@@ -110,13 +76,13 @@ std::uint32_t frame_byte_mask(std::uint32_t offset)
 // A logged write takes effect on the play state.
 void apply(std::uint32_t offset, std::uint32_t v)
 {
-    IoShadowPage& r = g_dma_sound_regs;
+    IoShadowPage& r = g_dmasound.regs;
     const auto byte = [](std::uint32_t x) { return static_cast<std::uint8_t>(x); };
     switch (offset & ~1u) {
     case 0x00: // writing play while playing starts the frame again
-        r[dma_control] = g_dma_control = byte(v & (control_play | control_loop));
+        r[dma_control] = g_dmasound.control = byte(v & (control_play | control_loop));
         if (v & control_play) {
-            g_dma_current = g_dma_start;
+            g_dmasound.current = g_dmasound.start;
             dmasound_update_counter();
         }
         break;
@@ -130,12 +96,12 @@ void apply(std::uint32_t offset, std::uint32_t v)
     case 0x10:
     case 0x12:
         r[offset | 1] = byte(v & frame_byte_mask(offset));
-        g_dma_end = dmasound_frame_address(dma_end_high);
+        g_dmasound.end = dmasound_frame_address(dma_end_high);
         break;
     case 0x20: // a slower rate brings the next sample at once
-        r[dma_mode] = g_dma_mode = byte(v & 0x83);
-        g_dma_period = g_dma_periods[v & 3];
-        g_dma_phase = std::min(g_dma_phase, g_dma_period);
+        r[dma_mode] = g_dmasound.mode = byte(v & 0x83);
+        g_dmasound.period = g_dma_periods[v & 3];
+        g_dmasound.phase = std::min(g_dmasound.phase, g_dmasound.period);
         break;
     case 0x22:
         r[0x22] = byte(v >> 8);
@@ -156,42 +122,40 @@ void apply(std::uint32_t offset, std::uint32_t v)
 // the play address stands still for any after them.
 void produce_sample()
 {
-    if (g_dma_sound_sample_count >= dma_sound_sample_capacity)
+    if (g_dmasound.sample_count >= dma_sound_sample_capacity)
         return;
     std::int32_t sample = 0;
     if (playing()) {
-        if (g_dma_mode & mode_mono) {
-            sample = sample_byte(g_dma_current) * 128;
-            g_dma_current = (g_dma_current + 1) & dma_address_mask;
+        if (g_dmasound.mode & mode_mono) {
+            sample = sample_byte(g_dmasound.current) * 128;
+            g_dmasound.current = (g_dmasound.current + 1) & dma_address_mask;
         } else {
-            sample = sample_byte(g_dma_current) * g_dma_volume_left +
-                     sample_byte(g_dma_current + 1) * g_dma_volume_right;
-            g_dma_current = (g_dma_current + 2) & dma_address_mask;
+            sample = sample_byte(g_dmasound.current) * g_dmasound.volume_left +
+                     sample_byte(g_dmasound.current + 1) * g_dmasound.volume_right;
+            g_dmasound.current = (g_dmasound.current + 2) & dma_address_mask;
         }
-        if (g_dma_current == g_dma_end) {
-            g_dma_current = g_dma_start;
-            if (!(g_dma_control & control_loop)) {
-                g_dma_control &= static_cast<std::uint8_t>(~control_play);
-                g_dma_sound_regs[dma_control] &= static_cast<std::uint8_t>(~control_play);
+        if (g_dmasound.current == g_dmasound.end) {
+            g_dmasound.current = g_dmasound.start;
+            if (!(g_dmasound.control & control_loop)) {
+                g_dmasound.control &= static_cast<std::uint8_t>(~control_play);
+                g_dmasound.regs[dma_control] &= static_cast<std::uint8_t>(~control_play);
             }
         }
     }
     dmasound_update_counter();
-    *g_dma_sample_write++ = sample;
-    ++g_dma_sound_sample_count;
+    g_dmasound.samples[g_dmasound.sample_count++] = sample;
 }
 
 // `samples` samples while stopped, as produce_sample makes each of them.
 void produce_silence(std::uint32_t samples)
 {
-    const std::int32_t room = dma_sound_sample_capacity - g_dma_sound_sample_count;
+    const std::int32_t room = dma_sound_sample_capacity - g_dmasound.sample_count;
     if (room <= 0)
         return;
     const std::int32_t n = static_cast<std::int32_t>(std::min<std::uint32_t>(samples, static_cast<std::uint32_t>(room)));
     dmasound_update_counter();
-    std::fill_n(g_dma_sample_write, n, 0);
-    g_dma_sample_write += n;
-    g_dma_sound_sample_count += n;
+    std::fill_n(g_dmasound.samples + g_dmasound.sample_count, n, 0);
+    g_dmasound.sample_count += n;
 }
 
 // A write goes into the log at its time. The record that the replay already
@@ -200,21 +164,22 @@ void produce_silence(std::uint32_t samples)
 // sound catches up with the write, which then takes effect at once.
 void log_write(std::uint32_t offset, std::uint32_t value, std::int32_t cycle_time)
 {
-    const std::int32_t now = std::max(cycle_time, g_dma_sound_event_time);
-    DmaSoundEvent* e = g_dma_sound_event_cursor;
-    if (e == log_end()) {
+    const std::int32_t now = std::max(cycle_time, g_dmasound.event_time);
+    DmaSound& d = g_dmasound;
+    const std::int32_t e = d.event_cursor;
+    if (e == dma_sound_event_capacity) {
         dmasound_run_until(static_cast<std::uint32_t>(std::max(now, 0)));
         apply(offset, value);
-        g_dma_sound_event_time = now;
+        g_dmasound.event_time = now;
         return;
     }
-    std::int32_t delta = now - g_dma_sound_event_time;
-    if (e == g_dma_replay)
-        delta = std::max<std::int32_t>(0, now - static_cast<std::int32_t>(g_dma_time));
-    g_dma_sound_event_time = now;
-    *e = {delta, offset, value};
-    e[1].delta = dma_sound_end_mark;
-    g_dma_sound_event_cursor = e + 1;
+    std::int32_t delta = now - g_dmasound.event_time;
+    if (e == d.replay)
+        delta = std::max<std::int32_t>(0, now - static_cast<std::int32_t>(g_dmasound.time));
+    g_dmasound.event_time = now;
+    d.events[e] = {delta, offset, value};
+    d.events[e + 1].delta = dma_sound_end_mark;
+    d.event_cursor = e + 1;
 }
 
 } // namespace
@@ -222,19 +187,19 @@ void log_write(std::uint32_t offset, std::uint32_t value, std::int32_t cycle_tim
 std::uint32_t dmasound_read_byte(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
 {
     dmasound_catch_up(cycle_time);
-    return g_dma_sound_regs[address & 0xFF];
+    return g_dmasound.regs[address & 0xFF];
 }
 
 std::uint32_t dmasound_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
 {
     dmasound_catch_up(cycle_time);
-    return io_shadow_word(g_dma_sound_regs, address);
+    return io_shadow_word(g_dmasound.regs, address);
 }
 
 std::uint32_t dmasound_read_counter(std::uint32_t address, const MemoryRegion*, std::int32_t cycle_time)
 {
     dmasound_catch_up(cycle_time);
-    const std::uint32_t byte = g_dma_sound_regs[(address & 0xFF) | 1];
+    const std::uint32_t byte = g_dmasound.regs[(address & 0xFF) | 1];
     return (address & 1) ? byte : 0xFF00 | byte;
 }
 
@@ -242,13 +207,13 @@ std::uint32_t dmasound_read_microwire(std::uint32_t, const MemoryRegion*, std::i
 
 void dmasound_write_byte(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    g_dma_sound_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
+    g_dmasound.regs[address & 0xFF] = static_cast<std::uint8_t>(value);
     log_write(address & 0xFF, value & 0xFF, cycle_time);
 }
 
 void dmasound_write_word(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    io_store_shadow_word(g_dma_sound_regs, address, value);
+    io_store_shadow_word(g_dmasound.regs, address, value);
     log_write(address & 0xFE, value & 0xFFFF, cycle_time);
 }
 
@@ -272,47 +237,49 @@ constexpr IoPageHandlers g_dma_sound_io = [] {
 
 void dmasound_run_until(std::uint32_t t)
 {
-    if (!g_dma_replay || g_dma_time > t)
+    DmaSound& ds = g_dmasound;
+    if (ds.replay < 0 || ds.time > t)
         return;
-    if (g_dma_phase > g_dma_period)
-        g_dma_phase = 0;
-    std::uint32_t remain = t - g_dma_time;
+    if (ds.phase > ds.period)
+        ds.phase = 0;
+    std::uint32_t remain = t - ds.time;
     for (;;) {
-        const std::uint32_t a = g_dma_period - g_dma_phase; // cycles to the next sample
+        const std::uint32_t a = ds.period - ds.phase; // cycles to the next sample
         // The record after the last write waits for the next one: it is
         // never due.
-        const bool logged = g_dma_replay != g_dma_sound_event_cursor;
-        const std::uint32_t d = logged ? static_cast<std::uint32_t>(g_dma_replay->delta) : 0xFFFFFFFFu;
+        const bool logged = ds.replay != ds.event_cursor;
+        DmaSoundEvent& next = ds.events[ds.replay];
+        const std::uint32_t d = logged ? static_cast<std::uint32_t>(next.delta) : 0xFFFFFFFFu;
         if (remain < a && remain < d) {
-            g_dma_time += remain;
-            g_dma_phase += remain;
+            ds.time += remain;
+            ds.phase += remain;
             if (logged)
-                g_dma_replay->delta -= static_cast<std::int32_t>(remain);
+                next.delta -= static_cast<std::int32_t>(remain);
             return;
         }
         if (logged && d <= a) { // the write comes first, or with the sample
-            g_dma_time += d;
-            g_dma_phase += d;
+            ds.time += d;
+            ds.phase += d;
             remain -= d;
-            apply(g_dma_replay->offset, g_dma_replay->value);
-            ++g_dma_replay;
-        } else if (!playing() && g_dma_period != 0) {
+            apply(next.offset, next.value);
+            ++ds.replay;
+        } else if (!playing() && ds.period != 0) {
             // Stopped: every sample up to the next write, or to t, is
             // silence with the counter standing still, made in one go.
             const std::uint32_t last = logged ? std::min(remain, d - 1) : remain;
-            const std::uint32_t samples = 1 + (last - a) / g_dma_period;
-            const std::uint32_t span = a + (samples - 1) * g_dma_period;
-            g_dma_time += span;
-            g_dma_phase = 0;
+            const std::uint32_t samples = 1 + (last - a) / ds.period;
+            const std::uint32_t span = a + (samples - 1) * ds.period;
+            ds.time += span;
+            ds.phase = 0;
             if (logged)
-                g_dma_replay->delta -= static_cast<std::int32_t>(span);
+                next.delta -= static_cast<std::int32_t>(span);
             remain -= span;
             produce_silence(samples);
         } else {
-            g_dma_time += a;
-            g_dma_phase = 0;
+            ds.time += a;
+            ds.phase = 0;
             if (logged)
-                g_dma_replay->delta -= static_cast<std::int32_t>(a);
+                next.delta -= static_cast<std::int32_t>(a);
             remain -= a;
             produce_sample();
         }
@@ -325,40 +292,40 @@ void dmasound_catch_up(std::int32_t cycle_time) { dmasound_run_until(static_cast
 
 void dmasound_begin_frame()
 {
-    g_dma_sound_sample_count = 0;
-    g_dma_sample_write = g_dma_sound_samples;
-    g_dma_time = 0;
-    g_dma_phase = 0;
-    g_dma_sound_event_cursor = g_dma_sound_events;
-    g_dma_replay = g_dma_sound_events;
-    g_dma_sound_event_time = 0;
-    g_dma_sound_events[0].delta = dma_sound_end_mark;
-    g_dma_frame_fresh = 1;
+    g_dmasound.sample_count = 0;
+    g_dmasound.time = 0;
+    g_dmasound.phase = 0;
+    g_dmasound.event_cursor = 0;
+    g_dmasound.replay = 0;
+    g_dmasound.event_time = 0;
+    g_dmasound.events[0].delta = dma_sound_end_mark;
+    g_dmasound.frame_fresh = 1;
 }
 
 void dmasound_end_frame()
 {
-    if (!g_dma_frame_fresh)
+    if (!g_dmasound.frame_fresh)
         dmasound_begin_frame();
     dmasound_run_until(frame_cycles);
     // A write made by the frame's last instruction, past the frame's end,
     // takes effect now rather than being dropped with the log.
-    while (g_dma_replay != g_dma_sound_event_cursor) {
-        apply(g_dma_replay->offset, g_dma_replay->value);
-        ++g_dma_replay;
+    DmaSound& d = g_dmasound;
+    while (d.replay != d.event_cursor) {
+        apply(d.events[d.replay].offset, d.events[d.replay].value);
+        ++d.replay;
     }
-    g_dma_frame_fresh = 0;
+    g_dmasound.frame_fresh = 0;
 }
 
 void dmasound_mix(std::int32_t* mix, std::int32_t n)
 {
-    if (n <= 0 || g_dma_sound_sample_count <= 0)
+    if (n <= 0 || g_dmasound.sample_count <= 0)
         return;
     const auto step =
-        static_cast<std::uint32_t>(static_cast<std::int64_t>(g_dma_sound_sample_count) * 65536 / n);
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(g_dmasound.sample_count) * 65536 / n);
     std::uint32_t position = 0;
     for (std::int32_t i = 0; i < n; ++i, position += step)
-        mix[i] += g_dma_sound_samples[position >> 16];
+        mix[i] += g_dmasound.samples[position >> 16];
 }
 
 // The frame starts afresh as well, so that what the 68000 writes between
@@ -366,39 +333,33 @@ void dmasound_mix(std::int32_t* mix, std::int32_t n)
 // of a frame leaves no replay behind the new log.
 void dmasound_reset()
 {
-    g_dma_start = 0;
-    g_dma_end = 0;
-    g_dma_current = 0;
-    g_dma_sound_regs[dma_control] = g_dma_control = 0;
-    g_dma_sound_regs[dma_mode] = g_dma_mode = 0;
-    g_dma_period = g_dma_periods[3];
+    g_dmasound.start = 0;
+    g_dmasound.end = 0;
+    g_dmasound.current = 0;
+    g_dmasound.regs[dma_control] = g_dmasound.control = 0;
+    g_dmasound.regs[dma_mode] = g_dmasound.mode = 0;
+    g_dmasound.period = g_dma_periods[3];
     dmasound_begin_frame();
 }
 
 std::uint32_t dmasound_frame_address(unsigned offset)
 {
-    const IoShadowPage& r = g_dma_sound_regs;
+    const IoShadowPage& r = g_dmasound.regs;
     return static_cast<std::uint32_t>(r[offset] & 0x3F) << 16 | static_cast<std::uint32_t>(r[offset + 2]) << 8 |
            (r[offset + 4] & 0xFEu);
 }
 
 void dmasound_update_counter()
 {
-    g_dma_sound_regs[dma_counter_high] = static_cast<std::uint8_t>((g_dma_current >> 16) & 0x3F);
-    g_dma_sound_regs[dma_counter_middle] = static_cast<std::uint8_t>(g_dma_current >> 8);
-    g_dma_sound_regs[dma_counter_low] = static_cast<std::uint8_t>(g_dma_current & 0xFE);
+    g_dmasound.regs[dma_counter_high] = static_cast<std::uint8_t>((g_dmasound.current >> 16) & 0x3F);
+    g_dmasound.regs[dma_counter_middle] = static_cast<std::uint8_t>(g_dmasound.current >> 8);
+    g_dmasound.regs[dma_counter_low] = static_cast<std::uint8_t>(g_dmasound.current & 0xFE);
 }
 
 bool dmasound_save_chunk(SnapshotFile& file)
 {
-    snapshot_write_int(file, 1);
-    snapshot_write_bytes(file, g_dma_sound_regs.data(), g_dma_sound_regs.size());
-    for (const std::uint32_t v : {g_dma_start, g_dma_end, g_dma_current})
-        snapshot_write_int(file, static_cast<std::int32_t>(v));
-    snapshot_write_int(file, g_dma_volume_left);
-    snapshot_write_int(file, g_dma_volume_right);
-    for (const std::uint32_t v : {g_dma_time, g_dma_phase, g_dma_period})
-        snapshot_write_int(file, static_cast<std::int32_t>(v));
+    SnapshotWriter writer{file};
+    dmasound_fields(writer, g_dmasound);
     return true;
 }
 
@@ -414,26 +375,24 @@ std::int32_t restored_volume(std::int32_t v) { return v == start_volume ? v : st
 // range, and a missing rate from the mode register.
 bool dmasound_load_chunk(SnapshotFile& file)
 {
-    snapshot_read_int(file); // the version: every one holds the same fields
-    IoShadowPage page;
-    snapshot_read_bytes(file, page.data(), page.size());
-    std::uint32_t v[8];
-    for (std::uint32_t& field : v)
-        field = static_cast<std::uint32_t>(snapshot_read_int(file));
+    const auto read = std::make_unique<DmaSound>(g_dmasound);
+    SnapshotReader reader{file};
+    dmasound_fields(reader, *read);
     if (file.failed)
         return false;
-    const auto [start, end, current, left, right, time, phase, period] = v;
     dmasound_reset();
-    g_dma_sound_regs = page;
-    g_dma_control = page[dma_control] & (control_play | control_loop);
-    g_dma_mode = page[dma_mode] & 0x83;
-    g_dma_start = start & dma_frame_mask;
-    g_dma_end = end & dma_frame_mask;
-    g_dma_current = current & dma_address_mask;
-    g_dma_volume_left = restored_volume(static_cast<std::int32_t>(left));
-    g_dma_volume_right = restored_volume(static_cast<std::int32_t>(right));
-    g_dma_time = time;
-    g_dma_phase = phase;
-    g_dma_period = period ? period : g_dma_periods[page[dma_mode] & 3];
+    DmaSound& d = g_dmasound;
+    const IoShadowPage& page = read->regs;
+    d.regs = page;
+    d.control = page[dma_control] & (control_play | control_loop);
+    d.mode = page[dma_mode] & 0x83;
+    d.start = read->start & dma_frame_mask;
+    d.end = read->end & dma_frame_mask;
+    d.current = read->current & dma_address_mask;
+    d.volume_left = restored_volume(read->volume_left);
+    d.volume_right = restored_volume(read->volume_right);
+    d.time = read->time;
+    d.phase = read->phase;
+    d.period = read->period ? read->period : g_dma_periods[page[dma_mode] & 3];
     return true;
 }

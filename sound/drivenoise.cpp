@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-DriveNoiseClip* g_current_clip = nullptr;
-
 void drivenoise_start(DriveNoiseClip* clip)
 {
-    g_current_clip = clip;
+    g_drivenoise.current = clip;
     if (clip)
         clip->position = 0;
 }
@@ -17,8 +15,8 @@ void drivenoise_mix(std::int32_t* mix, std::int32_t n)
     // The first clip of a run of clips that ended without giving a sample:
     // meeting it again means the chain loops through empty clips only.
     const DriveNoiseClip* empty_from = nullptr;
-    while (remaining > 0 && g_current_clip) {
-        DriveNoiseClip& clip = *g_current_clip;
+    while (remaining > 0 && g_drivenoise.current) {
+        DriveNoiseClip& clip = *g_drivenoise.current;
         const std::uint32_t left = clip.position < clip.length ? clip.length - clip.position : 0;
         const std::uint32_t take = std::min(remaining, left);
         const std::int16_t* from = clip.samples + clip.position;
@@ -35,13 +33,13 @@ void drivenoise_mix(std::int32_t* mix, std::int32_t n)
         if (take > 0) {
             empty_from = nullptr;
         } else if (empty_from == &clip) {
-            g_current_clip = nullptr; // nothing in the chain can sound
+            g_drivenoise.current = nullptr; // nothing in the chain can sound
             break;
         } else if (!empty_from) {
             empty_from = &clip;
         }
-        g_current_clip = clip.next;
-        if (g_current_clip)
-            g_current_clip->position = 0;
+        g_drivenoise.current = clip.next;
+        if (g_drivenoise.current)
+            g_drivenoise.current->position = 0;
     }
 }

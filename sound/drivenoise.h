@@ -14,16 +14,19 @@ struct DriveNoiseClip {
     DriveNoiseClip* next;   // what plays when this clip ends; none ends the chain
 };
 
-// The clips and what follows each: spin-up, step and seek go on into the
-// running motor, which loops; spin-down ends in silence.
-extern DriveNoiseClip g_clip_spin_up;
-extern DriveNoiseClip g_clip_motor;
-extern DriveNoiseClip g_clip_step;   // a head move of at most 5 tracks
-extern DriveNoiseClip g_clip_seek;   // a head move of more than 5 tracks
-extern DriveNoiseClip g_clip_spin_down;
-
-// The clip playing now, none when the drive is silent.
-extern DriveNoiseClip* g_current_clip;
+// The drive's noises: the clips, each where it stands, and what follows
+// each (spin-up, step and seek go on into the running motor, which loops;
+// spin-down ends in silence); and the clip playing now, none when the
+// drive is silent.
+struct DriveNoise {
+    DriveNoiseClip spin_up;
+    DriveNoiseClip motor;
+    DriveNoiseClip step;   // a head move of at most 5 tracks
+    DriveNoiseClip seek;   // a head move of more than 5 tracks
+    DriveNoiseClip spin_down;
+    DriveNoiseClip* current = nullptr;
+};
+extern DriveNoise g_drivenoise;
 
 // Plays a clip from its start; a clip that was playing is dropped.
 void drivenoise_start(DriveNoiseClip* clip);

@@ -216,8 +216,11 @@ bool make_clips()
 
 } // namespace
 
-DriveNoiseClip g_clip_spin_up = {spin_up_samples, spin_up_length, 0, &g_clip_motor};
-DriveNoiseClip g_clip_motor = {motor_samples, motor_length, 0, &g_clip_motor};
-DriveNoiseClip g_clip_step = {step_samples, step_length, 0, &g_clip_motor};
-DriveNoiseClip g_clip_seek = {seek_samples, seek_length, 0, &g_clip_motor};
-DriveNoiseClip g_clip_spin_down = {spin_down_samples, spin_down_length, 0, nullptr};
+constinit DriveNoise g_drivenoise = {
+    {spin_up_samples, spin_up_length, 0, &g_drivenoise.motor},
+    {motor_samples, motor_length, 0, &g_drivenoise.motor},
+    {step_samples, step_length, 0, &g_drivenoise.motor},
+    {seek_samples, seek_length, 0, &g_drivenoise.motor},
+    {spin_down_samples, spin_down_length, 0, nullptr},
+    nullptr,
+};

@@ -9,10 +9,14 @@ inline constexpr int mix_capacity = 4096;
 extern std::int32_t g_mix_buffer[mix_capacity];
 extern std::int16_t g_output_samples[mix_capacity];
 
-// The filter's history: the last input sample of the stream so far and the
-// one before it, carried from frame to frame (0 at program start).
-extern std::int32_t g_low_pass_prev1;
-extern std::int32_t g_low_pass_prev2;
+// What the mix carries from frame to frame: the filter's history, the last
+// input sample of the stream so far and the one before it (0 at program
+// start). The buffers above are made afresh in every frame.
+struct Mixer {
+    std::int32_t low_pass_prev1 = 0;
+    std::int32_t low_pass_prev2 = 0;
+};
+extern Mixer g_mixer;
 
 // Filters n samples in place: y[i] = (x[i-2] + 2 x[i-1] + x[i]) / 4,
 // rounded down, from the input samples.

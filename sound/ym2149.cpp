@@ -1,26 +1,18 @@
 #include "sound/ym2149.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
-#include "media/snapshot.h"
-
-std::int32_t g_psg_selected = 0;
-std::array<std::uint8_t, 16> g_psg_regs{};
-
-PsgEvent g_psg_events[psg_event_capacity + 1] = {};
-PsgEvent* g_psg_event_cursor = g_psg_events;
-std::int32_t g_psg_event_time = 0;
+#include "media/snapshot_fields.h"
 
 namespace {
 
 std::uint32_t selected_value()
 {
-    return g_psg_selected >= 0 && g_psg_selected <= 15 ? g_psg_regs[g_psg_selected] : 0xFFu;
+    const std::int32_t r = g_ym.psg_selected;
+    return r >= 0 && r <= 15 ? g_ym.psg_regs[r] : 0xFFu;
 }
-
-// The registers whose writes found the frame's list full (bit r for
-// register r); cleared by the frame's first write.
-std::uint32_t g_unlisted_writes = 0;
 
 // The longest gap a record holds. A frame is far shorter; the bound keeps
 // the replay's fixed-point time within 32 bits, whatever the cycle times.
@@ -30,7 +22,7 @@ constexpr std::int32_t psg_max_delta = 0xFFFFF;
 
 void ym_port_select(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
-    g_psg_selected = static_cast<std::int32_t>(value & 0xFF);
+    g_ym.psg_selected = static_cast<std::int32_t>(value & 0xFF);
 }
 
 std::uint32_t ym_port_read_data(std::uint32_t, const MemoryRegion*, std::int32_t) { return selected_value(); }
@@ -42,28 +34,30 @@ std::uint32_t ym_port_read_data_word(std::uint32_t, const MemoryRegion*, std::in
 
 void ym_port_write(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
-    if (g_psg_selected < 0 || g_psg_selected > 15)
+    Ym2149& ym = g_ym;
+    const std::int32_t r = ym.psg_selected;
+    if (r < 0 || r > 15)
         return;
-    g_psg_regs[g_psg_selected] = static_cast<std::uint8_t>(value);
-    if (g_psg_event_cursor == g_psg_events)
-        g_unlisted_writes = 0;
-    if (g_psg_event_cursor >= g_psg_events + psg_event_capacity) {
-        g_unlisted_writes |= 1u << g_psg_selected;
+    ym.psg_regs[r] = static_cast<std::uint8_t>(value);
+    if (ym.psg_event_cursor == 0)
+        ym.unlisted_writes = 0;
+    if (ym.psg_event_cursor >= psg_event_capacity) {
+        ym.unlisted_writes |= 1u << r;
         return;
     }
-    const std::int32_t delta = std::clamp(cycle_time - g_psg_event_time, 0, psg_max_delta);
-    *g_psg_event_cursor++ = {delta, g_psg_selected, static_cast<std::int32_t>(value & 0xFF)};
-    g_psg_event_time += delta;
+    const std::int32_t delta = std::clamp(cycle_time - ym.psg_event_time, 0, psg_max_delta);
+    ym.psg_events[ym.psg_event_cursor++] = {delta, r, static_cast<std::int32_t>(value & 0xFF)};
+    ym.psg_event_time += delta;
 }
 
 std::uint32_t ym_port_read_select(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
-    return static_cast<std::uint32_t>(g_psg_selected) & 0xFF;
+    return static_cast<std::uint32_t>(g_ym.psg_selected) & 0xFF;
 }
 
 std::uint32_t ym_port_read_select_word(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
-    return (static_cast<std::uint32_t>(g_psg_selected) & 0xFF) << 8 | 0xFF;
+    return (static_cast<std::uint32_t>(g_ym.psg_selected) & 0xFF) << 8 | 0xFF;
 }
 
 constexpr IoPageHandlers g_psg_io = [] {
@@ -83,11 +77,6 @@ constexpr IoPageHandlers g_psg_io = [] {
 }();
 
 
-// The chip's logarithmic volume curve, a third of it per channel.
-constexpr std::uint16_t g_ym_volume_table[16] = {
-    62 / 3,   161 / 3,  265 / 3,  377 / 3,  580 / 3,  774 / 3,   1155 / 3,  1575 / 3,
-    2260 / 3, 3088 / 3, 4570 / 3, 6233 / 3, 9330 / 3, 13187 / 3, 21220 / 3, 32767 / 3,
-};
 
 namespace {
 
@@ -104,6 +93,19 @@ constexpr EnvelopePhase envelope_phases[16][4] = {
     {down, down, down, down}, {down, low, low, low}, {down, up, down, up},   {down, high, high, high},
     {up, up, up, up},        {up, high, high, high}, {up, down, up, down},  {up, low, low, low},
 };
+
+// The level of each step of each shape: the first pass, then the repeated
+// half.
+constexpr auto envelope_table = [] {
+    std::array<std::array<std::uint8_t, 64>, 16> table{};
+    for (int shape = 0; shape < 16; ++shape)
+        for (int phase = 0; phase < 4; ++phase)
+            for (int k = 0; k < 16; ++k) {
+                const EnvelopePhase p = envelope_phases[shape][phase];
+                table[shape][16 * phase + k] = static_cast<std::uint8_t>(p.from * 15 + k * (p.to - p.from));
+            }
+    return table;
+}();
 
 constexpr std::uint32_t all_off = 0xFFFF;
 
@@ -197,7 +199,7 @@ void ym_write_register(Ym2149& ym, std::int32_t reg, std::uint32_t v)
 // run in locals, which the stores into the output cannot touch.
 void ym_next_samples(Ym2149& ym, std::int32_t* output, std::int32_t count)
 {
-    const std::uint8_t* const envelope = ym.envelope_table[ym.envelope_shape];
+    const std::uint8_t* const envelope = envelope_table[ym.envelope_shape].data();
     const std::uint32_t noise_step = ym.noise_step;
     const std::uint32_t envelope_step = ym.envelope_step;
     std::uint32_t noise_acc = ym.noise_acc;
@@ -278,28 +280,12 @@ void ym_reset_chip(Ym2149& ym)
     }
     ym.noise_out = all_off;
     ym.noise_lfsr = 1;
-    ym.reset_requested = 0;
+    ym.reset_requested = false;
 }
 
 } // namespace
 
-Ym2149::Ym2149(std::int32_t clock, std::int32_t divider, std::int32_t rate_)
-    : sample_step(0), min_sample(0), max_sample(0), reset_requested(0), rate(rate_), chip_clock(clock / divider),
-      regs{}, sample_time(0), tone_step{}, tone_phase{}, fixed_level{}, envelope_level(0), tone_off{}, noise_off{},
-      level_source{}, noise_step(0), noise_acc(0), noise_lfsr(1), noise_out(0), r13_written(0), envelope_step(0),
-      envelope_pos(0), envelope_repeat(0), envelope_shape(0), envelope_table{},
-      cycles_per_sample(4096.0 / rate_ * clock)
-{
-    for (int shape = 0; shape < 16; ++shape)
-        for (int phase = 0; phase < 4; ++phase)
-            for (int k = 0; k < 16; ++k) {
-                const EnvelopePhase p = envelope_phases[shape][phase];
-                envelope_table[shape][16 * phase + k] = static_cast<std::uint8_t>(p.from * 15 + k * (p.to - p.from));
-            }
-    ym_reset_chip(*this);
-}
-
-Ym2149 g_ym(8021248, 4, 44100);
+constinit Ym2149 g_ym;
 
 void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n)
 {
@@ -347,15 +333,15 @@ void ym_render(const PsgEvent* events, std::int32_t* output, std::int32_t n)
         ym_write_register(ym, event->reg, static_cast<std::uint32_t>(event->value));
     // A frame that filled the list: the writes it could not hold leave the
     // registers at their newest values.
-    if (events == g_psg_events && event == g_psg_events + psg_event_capacity)
+    if (events == ym.psg_events && event == ym.psg_events + psg_event_capacity)
         for (std::int32_t reg = 0; reg < 14; ++reg)
-            if (g_unlisted_writes >> reg & 1)
-                ym_write_register(ym, reg, g_psg_regs[reg]);
+            if (ym.unlisted_writes >> reg & 1)
+                ym_write_register(ym, reg, ym.psg_regs[reg]);
 
     ym_remove_dc_offset(ym, output, n);
 }
 
-void ym_request_reset() { g_ym.reset_requested = 1; }
+void ym_request_reset() { g_ym.reset_requested = true; }
 
 void ym_reset() { ym_reset_chip(g_ym); }
 
@@ -371,15 +357,12 @@ void ym_read_registers(std::uint8_t* destination, bool* r13_written)
 // Version 2 adds what the 68000 reads back, the sixteen registers as last
 // written (the I/O ports among them) and the register selected, and
 // whether a machine reset waits for the next frame to reset the chip.
+// Saving, as a reading of the registers does, clears the R13 flag.
 bool ym_save_state(SnapshotFile& file)
 {
-    std::uint8_t regs[14];
-    ym_read_registers(regs);
-    snapshot_write_int(file, 2);
-    snapshot_write_bytes(file, regs, sizeof regs);
-    snapshot_write_bytes(file, g_psg_regs.data(), g_psg_regs.size());
-    snapshot_write_int(file, g_psg_selected);
-    snapshot_write_int(file, g_ym.reset_requested);
+    SnapshotWriter writer{file};
+    ym_fields(writer, g_ym);
+    g_ym.r13_written = 0;
     return true;
 }
 
@@ -388,32 +371,27 @@ bool ym_save_state(SnapshotFile& file)
 // the ports and the selection as they are.
 bool ym_load_state(SnapshotFile& file)
 {
-    const std::int32_t version = snapshot_read_int(file);
-    std::uint8_t regs[14];
-    snapshot_read_bytes(file, regs, sizeof regs);
-    std::array<std::uint8_t, 16> written = g_psg_regs;
-    std::copy(std::begin(regs), std::end(regs), written.begin());
-    std::int32_t selected = g_psg_selected;
-    std::int32_t reset_requested = 0;
-    if (version >= 2) {
-        snapshot_read_bytes(file, written.data(), written.size());
-        selected = snapshot_read_int(file);
-        reset_requested = snapshot_read_int(file);
-    }
+    const auto read = std::make_unique<Ym2149>(g_ym);
+    SnapshotReader reader{file};
+    ym_fields(reader, *read);
     if (file.failed)
         return false;
+    if (!reader.since(2)) {
+        std::copy(std::begin(read->regs), std::end(read->regs), read->psg_regs.begin());
+        read->reset_requested = false;
+    }
     for (std::int32_t reg = 0; reg < 14; ++reg)
-        ym_write_register(g_ym, reg, regs[reg]);
-    g_psg_regs = written;
-    g_psg_selected = selected & 0xFF;
-    g_ym.reset_requested = reset_requested != 0;
+        ym_write_register(g_ym, reg, static_cast<std::uint32_t>(read->regs[reg]));
+    g_ym.psg_regs = read->psg_regs;
+    g_ym.psg_selected = read->psg_selected & 0xFF;
+    g_ym.reset_requested = read->reset_requested;
     return true;
 }
 
 void ym_io_reset()
 {
-    g_psg_regs[7] = 0xFF;
-    g_psg_regs[8] = 0;
-    g_psg_regs[9] = 0;
-    g_psg_regs[10] = 0;
+    g_ym.psg_regs[7] = 0xFF;
+    g_ym.psg_regs[8] = 0;
+    g_ym.psg_regs[9] = 0;
+    g_ym.psg_regs[10] = 0;
 }

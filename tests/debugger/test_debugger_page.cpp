@@ -139,6 +139,7 @@ TEST_F(DebuggerPanes, ShowTheTextsOfAKnownMachineState)
 
 TEST_F(DebuggerPanes, ShowTheFloppyControllersFields)
 {
+    const Fdc saved = g_fdc;
     g_fdc.track = 79;
     g_fdc.sector = 9;
     g_fdc.data = -1;
@@ -159,7 +160,7 @@ TEST_F(DebuggerPanes, ShowTheFloppyControllersFields)
     f = debugger_floppy_fields();
     EXPECT_EQ(f.direction, "Read");
     EXPECT_EQ(f.enabled, "No");
-    g_fdc = FdcState{};
+    g_fdc = saved;
 }
 
 TEST_F(DebuggerPanes, TheCaretStandsOnTheDigitTheNextKeyWrites)

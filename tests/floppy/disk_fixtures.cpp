@@ -255,7 +255,8 @@ void DriveTest::SetUp()
     std::memset(g_memory_block->ram, 0, sizeof g_memory_block->ram);
     shell_build_memory_map();
     ASSERT_TRUE(settings_apply_ram_size(1));
-    g_fdc = FdcState{};
+    saved_fdc_ = g_fdc;
+    g_fdc = Fdc{};
     eject_unchanged();
 }
 
@@ -263,6 +264,7 @@ void DriveTest::TearDown()
 {
     eject_unchanged();
     shell_free_memory();
+    g_fdc = saved_fdc_;
 }
 
 void DriveTest::eject_unchanged()

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "floppy/fdc.h"
+
 namespace fixture {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -90,6 +92,9 @@ protected:
     void TearDown() override;
     // Empties drive A, its changes dropped.
     static void eject_unchanged();
+
+private:
+    Fdc saved_fdc_;
 };
 
 } // namespace fixture

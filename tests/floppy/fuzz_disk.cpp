@@ -14,7 +14,7 @@
 
 // What the disk image reaches of its neighbours: the DMA address, the RAM
 // and the floppy status line.
-FdcState g_fdc{};
+Fdc g_fdc{};
 std::uint8_t* g_ram_base = nullptr;
 void machine_notice(std::int32_t, const char*) {}
 

@@ -78,6 +78,7 @@ protected:
     void SetUp() override
     {
         DriveTest::SetUp();
+        saved_ym_ = g_ym;
         headless_reset();
         g_cpu_context.odometer = 0;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
@@ -88,10 +89,7 @@ protected:
         g_acia_next = 10016;
         g_mfp_regs.fill(0);
         g_mfp_regs[mfp_ierb] = 0x80; // channel 7 enabled and masked: its interrupts wait in IPRB
-        g_psg_regs[14] = k_side_0;
-        g_pending_dma_address = -1;
-        g_fdc_selection = 0;
-        g_dma_not_floppy = 0;
+        g_ym.psg_regs[14] = k_side_0;
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
         fdc_seed_jitter(12345);
@@ -106,6 +104,7 @@ protected:
     {
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
+        g_ym = saved_ym_;
         DriveTest::TearDown();
     }
 
@@ -197,6 +196,7 @@ protected:
     const std::string path = folder.file("a.st");
     const Bytes& image = k_flat;
     std::int64_t frames = 0;
+    Ym2149 saved_ym_; // port A selects the side
 };
 
 // What a command shows and leaves. The interrupt comes within
@@ -236,7 +236,7 @@ void Setup::operator()(Controller& c) const
         g_fdc.track = track; // where only steps out can bring the head
     c.set_dma_address(dma);
     g_fdc.motor_on = motor_on;
-    g_psg_regs[14] = port_a;
+    g_ym.psg_regs[14] = port_a;
     g_machine_config.fast_disk = fast_disk;
     g_machine_config.floppy_a_protected = protect;
 }
@@ -497,7 +497,7 @@ TEST_F(Controller, ForceInterruptWithoutConditionAssertsTheLineAtOnceAndStopsThe
     EXPECT_LT(g_fdc.completion_time - (t - frames * frame_cycles), 14400000 + 160000);
     EXPECT_TRUE(run(14400000 + 160000 + 8).empty()) << "no interrupt, neither at once nor later";
     EXPECT_EQ(g_fdc.action, FdcAction::none);
-    EXPECT_EQ(g_fdc.motor_on, 0);
+    EXPECT_FALSE(g_fdc.motor_on);
     EXPECT_EQ(get(select_command), 0u) << "the motor is off";
 }
 
@@ -581,7 +581,7 @@ TEST_F(Controller, FloppiesWithoutABootSectorGiveEverySectorFromItsOwnPlace)
             command(0x10);
             ASSERT_EQ(run(100000, true).size(), 1u);
             for (int h = 0; h < g.sides; ++h) {
-                g_psg_regs[14] = h ? k_side_1 : k_side_0;
+                g_ym.psg_regs[14] = h ? k_side_1 : k_side_0;
                 set(select_sector, 1);
                 set(select_count, static_cast<std::uint32_t>(g.sectors));
                 set_dma_address(0x10000);
@@ -606,7 +606,7 @@ SnapshotFile reading(const std::vector<std::uint8_t>& payload)
 }
 
 // The fields of the chunk, to compare two controller states.
-auto chunk_fields(const FdcState& s)
+auto chunk_fields(const Fdc& s)
 {
     return std::make_tuple(s.completion_time, s.action, s.motor_on, s.track, s.sector, s.data, s.status,
                            s.final_status, s.step_direction, s.dma_address, s.dma_to_disk, s.dma_off,
@@ -618,7 +618,7 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     set(select_sector, 2);
     set(select_count, 2);
     set_dma_address(0x10000);
-    g_psg_regs[14] = k_side_1;
+    g_ym.psg_regs[14] = k_side_1;
     command(0x98);
     run(k_sector / 2);
     std::vector<std::uint8_t> payload;
@@ -626,18 +626,17 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     out.out = &payload;
     ASSERT_TRUE(fdc_save_chunk(out));
     EXPECT_EQ(payload.size(), 17u * 4) << "the version, 15 fields and port A";
-    const FdcState saved = g_fdc;
-    ASSERT_EQ(g_pending_dma_address, 0x10200) << "the first sector's advance is still pending";
+    const Fdc saved = g_fdc;
+    ASSERT_EQ(g_fdc.pending_dma_address, 0x10200) << "the first sector's advance is still pending";
 
-    g_fdc = FdcState{};
-    g_pending_dma_address = -1;
-    g_psg_regs[14] = k_side_0;
+    g_fdc = Fdc{};
+    g_ym.psg_regs[14] = k_side_0;
     SnapshotFile in = reading(payload);
     ASSERT_TRUE(fdc_load_chunk(in));
     EXPECT_EQ(in.left(), 0u);
     EXPECT_EQ(chunk_fields(g_fdc), chunk_fields(saved));
-    EXPECT_EQ(g_pending_dma_address, 0x10200);
-    EXPECT_EQ(g_psg_regs[14], k_side_1) << "port A comes back with the version 2 chunk";
+    EXPECT_EQ(g_fdc.pending_dma_address, 0x10200);
+    EXPECT_EQ(g_ym.psg_regs[14], k_side_1) << "port A comes back with the version 2 chunk";
     EXPECT_EQ(run(2 * (k_sector + 8000)).size(), 1u) << "the read goes on and ends with its interrupt";
     EXPECT_EQ(dma_address(), 0x10400u);
     EXPECT_EQ(ram(0x10200, 512), image_sector(k_flat, 0, 1, 3));
@@ -656,8 +655,8 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_fdc = FdcState{};
-        g_psg_regs[14] = 0x33;
+        g_fdc = Fdc{};
+        g_ym.psg_regs[14] = 0x33;
         std::vector<std::uint8_t> bytes;
         SnapshotFile w;
         w.out = &bytes;
@@ -669,7 +668,7 @@ TEST_F(Controller, ASnapshotChunkRestoresAPendingMultiSectorRead)
         SnapshotFile r = reading(bytes);
         EXPECT_EQ(fdc_load_chunk(r), c.accepted);
         EXPECT_EQ(g_fdc.completion_time, c.accepted ? 777 : 0);
-        EXPECT_EQ(g_psg_regs[14], 0x33);
+        EXPECT_EQ(g_ym.psg_regs[14], 0x33);
     }
 }
 

@@ -67,9 +67,9 @@ struct SavedState {
     std::tuple<T&...> where;
     std::tuple<T...> what;
 };
-SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dma_sound_regs, g_mfp_timer_a,
-                      g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_psg_regs, g_psg_selected, g_psg_wait_counter,
-                      g_shift_mode, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
+SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dmasound, g_mfp_timer_a,
+                      g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_ym, g_psg_wait_counter,
+                      g_shift_mode, g_ikbd,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
 class Io : public MachineTest {
@@ -189,9 +189,9 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
     EXPECT_EQ(g_fdc.dma_address, 0x123456);
     EXPECT_EQ(g_fdc.track, 0x23) << "the low byte of the written word";
     EXPECT_EQ(g_fdc.sector_count, 2);
-    EXPECT_EQ(g_psg_regs[8], 0x0D) << "the word write to $FF88FC selected 8, the one to $FF88FE stored its high byte";
-    EXPECT_EQ(g_psg_regs[7], 0x3F);
-    EXPECT_EQ(g_psg_selected, 16);
+    EXPECT_EQ(g_ym.psg_regs[8], 0x0D) << "the word write to $FF88FC selected 8, the one to $FF88FE stored its high byte";
+    EXPECT_EQ(g_ym.psg_regs[7], 0x3F);
+    EXPECT_EQ(g_ym.psg_selected, 16);
     EXPECT_EQ(g_mfp_regs[mfp_gpip] & 0x10, 0x10) << "the keyboard data read released the interrupt line";
 }
 
@@ -290,14 +290,14 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
     std::vector<Access> st_accesses = ste_accesses;
     for (Access& a : st_accesses)
         a.faults = true;
-    g_dma_sound_regs.fill(0);
+    g_dmasound.regs.fill(0);
     g_blitter_regs.fill(0);
 
     {
         SCOPED_TRACE("on an ST");
         g_machine_config.machine = 0;
         run_accesses(st_accesses);
-        EXPECT_EQ(g_dma_sound_regs[1], 0) << "nothing reached the DMA sound";
+        EXPECT_EQ(g_dmasound.regs[1], 0) << "nothing reached the DMA sound";
         EXPECT_EQ(g_blitter_regs[0], 0) << "nothing reached the blitter";
     }
     SCOPED_TRACE("on an STE");
@@ -315,9 +315,9 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         g_video_base = 0x123456;
         g_video_frame_base = 0x654320;
         g_shift_mode = 1;
-        g_ikbd_mouse_enabled = 0;
-        g_psg_regs.fill(0x11);
-        g_psg_selected = 7;
+        g_ikbd.modes.mouse_enabled = 0;
+        g_ym.psg_regs.fill(0x11);
+        g_ym.psg_selected = 7;
         g_mmu_config = 0x42;
         g_psg_wait_counter = 5;
     };
@@ -358,7 +358,7 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         EXPECT_EQ(g_video_base, 0u);
         EXPECT_EQ(g_video_frame_base, 0u);
         EXPECT_EQ(g_shift_mode, 0);
-        EXPECT_EQ(g_ikbd_mouse_enabled, 1);
+        EXPECT_EQ(g_ikbd.modes.mouse_enabled, 1);
     }
 }
 

@@ -30,16 +30,10 @@ protected:
         headless_reset();
         ASSERT_TRUE(input_init());
         input_acquire();
-        ikbd_reset();
-        g_ikbd_queue_read = g_ikbd_queue_write = g_ikbd_queue_count = 0;
-        g_ikbd_command = 0;
-        g_ikbd_bytes_pending = 0;
-        g_ikbd_last_joystick = 0;
+        saved_ikbd = g_ikbd;
+        g_ikbd = Ikbd{};
         const std::uint8_t clock[ikbd_clock_fields] = {0x26, 0x03, 0x27, 0x14, 0x05, 0x09};
-        std::copy(std::begin(clock), std::end(clock), g_ikbd_clock); // 14:05:09 on 2026-03-27
-        g_ikbd_clock_cycles = 0;
-        g_ikbd_last_report = {};
-        g_mouse_report = {};
+        std::copy(std::begin(clock), std::end(clock), g_ikbd.clock); // 14:05:09 on 2026-03-27
         g_joystick_bits = 0;
         g_run_state = run_running;
         shell_connect_machine();
@@ -53,7 +47,10 @@ protected:
         bUseJoystick = 0;
         input_fill_key_map();
         headless_reset();
+        g_ikbd = saved_ikbd;
     }
+
+    Ikbd saved_ikbd;
 
     // Bytes the 68000 writes to $FFFC02.
     static void send(const std::vector<std::uint8_t>& bytes)

@@ -34,81 +34,81 @@ const auto nothing = [] {};
 const CommandCase command_cases[] = {
     {"the reset command answers $F0 once and puts every mode back to power-on",
      [] {
-         g_ikbd_mouse_absolute = 1, g_ikbd_y_origin_top = 0, g_ikbd_mouse_enabled = 0, g_ikbd_max_x = 5;
-         g_ikbd_max_y = 6, g_ikbd_scale_x = 9, g_ikbd_mouse_x = 77, g_ikbd_joystick_interrogate = 1;
-         g_ikbd_joystick_enabled = 0, g_ikbd_button_action = 3;
+         g_ikbd.modes.mouse_absolute = 1, g_ikbd.modes.y_origin_top = 0, g_ikbd.modes.mouse_enabled = 0, g_ikbd.modes.max_x = 5;
+         g_ikbd.modes.max_y = 6, g_ikbd.modes.scale_x = 9, g_ikbd.modes.mouse_x = 77, g_ikbd.modes.joystick_interrogate = 1;
+         g_ikbd.modes.joystick_enabled = 0, g_ikbd.modes.button_action = 3;
      },
      {0x80, 0x01}, 1, {0xF0},
-     {{&g_ikbd_mouse_absolute, 0}, {&g_ikbd_y_origin_top, 1}, {&g_ikbd_mouse_enabled, 1}, {&g_ikbd_max_x, 319},
-      {&g_ikbd_max_y, 199}, {&g_ikbd_scale_x, 1}, {&g_ikbd_mouse_x, 0}, {&g_ikbd_joystick_interrogate, 0},
-      {&g_ikbd_joystick_enabled, 1}, {&g_ikbd_button_action, 0}}},
+     {{&g_ikbd.modes.mouse_absolute, 0}, {&g_ikbd.modes.y_origin_top, 1}, {&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.max_x, 319},
+      {&g_ikbd.modes.max_y, 199}, {&g_ikbd.modes.scale_x, 1}, {&g_ikbd.modes.mouse_x, 0}, {&g_ikbd.modes.joystick_interrogate, 0},
+      {&g_ikbd.modes.joystick_enabled, 1}, {&g_ikbd.modes.button_action, 0}}},
     {"the reset command resets whatever its parameter byte", nothing, {0x80, 0x00}, 1, {0xF0}, {}},
-    {"$03 resets as $80 does", [] { g_ikbd_max_x = 5; }, {0x03, 0x55}, 1, {0xF0}, {{&g_ikbd_max_x, 319}}},
-    {"$07 turns the mouse on and keeps its button action", [] { g_ikbd_mouse_enabled = 0; }, {0x07, 0x04}, 1,
-     {}, {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_button_action, 4}}},
+    {"$03 resets as $80 does", [] { g_ikbd.modes.max_x = 5; }, {0x03, 0x55}, 1, {0xF0}, {{&g_ikbd.modes.max_x, 319}}},
+    {"$07 turns the mouse on and keeps its button action", [] { g_ikbd.modes.mouse_enabled = 0; }, {0x07, 0x04}, 1,
+     {}, {{&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.button_action, 4}}},
     {"$08 turns relative reports and the mouse on",
-     [] { g_ikbd_mouse_absolute = 1, g_ikbd_mouse_enabled = 0; }, {0x08}, 0, {},
-     {{&g_ikbd_mouse_absolute, 0}, {&g_ikbd_mouse_enabled, 1}}},
+     [] { g_ikbd.modes.mouse_absolute = 1, g_ikbd.modes.mouse_enabled = 0; }, {0x08}, 0, {},
+     {{&g_ikbd.modes.mouse_absolute, 0}, {&g_ikbd.modes.mouse_enabled, 1}}},
     {"$09 sets absolute mode and the X and Y limits, high bytes first", nothing, {0x09, 0x02, 0x7F, 0x01, 0x8F},
-     4, {}, {{&g_ikbd_mouse_absolute, 1}, {&g_ikbd_max_x, 639}, {&g_ikbd_max_y, 399}}},
-    {"$09 01 3F 00 C7 gives the limits 319 and 199", [] { g_ikbd_max_x = 0, g_ikbd_max_y = 0; },
-     {0x09, 0x01, 0x3F, 0x00, 0xC7}, 4, {}, {{&g_ikbd_max_x, 319}, {&g_ikbd_max_y, 199}}},
+     4, {}, {{&g_ikbd.modes.mouse_absolute, 1}, {&g_ikbd.modes.max_x, 639}, {&g_ikbd.modes.max_y, 399}}},
+    {"$09 01 3F 00 C7 gives the limits 319 and 199", [] { g_ikbd.modes.max_x = 0, g_ikbd.modes.max_y = 0; },
+     {0x09, 0x01, 0x3F, 0x00, 0xC7}, 4, {}, {{&g_ikbd.modes.max_x, 319}, {&g_ikbd.modes.max_y, 199}}},
     {"$0A keeps the keycode deltas and relative reports",
-     [] { g_ikbd_mouse_absolute = 1, g_ikbd_mouse_enabled = 0; }, {0x0A, 0x03, 0x05}, 2, {},
-     {{&g_ikbd_mouse_absolute, 0}, {&g_ikbd_mouse_enabled, 1}, {&g_ikbd_keycode_dx, 3}, {&g_ikbd_keycode_dy, 5}}},
+     [] { g_ikbd.modes.mouse_absolute = 1, g_ikbd.modes.mouse_enabled = 0; }, {0x0A, 0x03, 0x05}, 2, {},
+     {{&g_ikbd.modes.mouse_absolute, 0}, {&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.keycode_dx, 3}, {&g_ikbd.modes.keycode_dy, 5}}},
     {"$0B keeps the thresholds", nothing, {0x0B, 0x06, 0x07}, 2, {},
-     {{&g_ikbd_threshold_x, 6}, {&g_ikbd_threshold_y, 7}}},
-    {"$0C keeps the scales", nothing, {0x0C, 0x08, 0x09}, 2, {}, {{&g_ikbd_scale_x, 8}, {&g_ikbd_scale_y, 9}}},
+     {{&g_ikbd.modes.threshold_x, 6}, {&g_ikbd.modes.threshold_y, 7}}},
+    {"$0C keeps the scales", nothing, {0x0C, 0x08, 0x09}, 2, {}, {{&g_ikbd.modes.scale_x, 8}, {&g_ikbd.modes.scale_y, 9}}},
     {"$0E places the mouse at X 256, Y 100 and $0D reports it", nothing,
      {0x0E, 0x00, 0x01, 0x00, 0x00, 0x64, 0x0D}, 5, {0xF7, 0x00, 0x01, 0x00, 0x00, 0x64},
-     {{&g_ikbd_mouse_x, 256}, {&g_ikbd_mouse_y, 100}}},
+     {{&g_ikbd.modes.mouse_x, 256}, {&g_ikbd.modes.mouse_y, 100}}},
     {"$0D reports the buttons pressed and released since its last report, once",
-     [] { g_ikbd_last_report.left = 1, g_mouse_report.right = 1; }, {0x0D, 0x0D}, 0,
+     [] { g_ikbd.last_report.left = 1, g_ikbd.mouse_report.right = 1; }, {0x0D, 0x0D}, 0,
      {0xF7, 0x09, 0x00, 0x00, 0x00, 0x00, 0xF7, 0x00, 0x00, 0x00, 0x00, 0x00}, {}},
     {"$0D reports the left button pressed and the right one released",
-     [] { g_ikbd_last_report.right = 1, g_mouse_report.left = 1; }, {0x0D}, 0,
+     [] { g_ikbd.last_report.right = 1, g_ikbd.mouse_report.left = 1; }, {0x0D}, 0,
      {0xF7, 0x06, 0x00, 0x00, 0x00, 0x00}, {}},
-    {"$0F puts the Y origin at the bottom", nothing, {0x0F}, 0, {}, {{&g_ikbd_y_origin_top, 0}}},
-    {"$10 puts it back at the top", [] { g_ikbd_y_origin_top = 0; }, {0x10}, 0, {}, {{&g_ikbd_y_origin_top, 1}}},
-    {"$12 turns the mouse off", nothing, {0x12}, 0, {}, {{&g_ikbd_mouse_enabled, 0}}},
+    {"$0F puts the Y origin at the bottom", nothing, {0x0F}, 0, {}, {{&g_ikbd.modes.y_origin_top, 0}}},
+    {"$10 puts it back at the top", [] { g_ikbd.modes.y_origin_top = 0; }, {0x10}, 0, {}, {{&g_ikbd.modes.y_origin_top, 1}}},
+    {"$12 turns the mouse off", nothing, {0x12}, 0, {}, {{&g_ikbd.modes.mouse_enabled, 0}}},
     {"$14 turns joystick events on",
-     [] { g_ikbd_joystick_interrogate = 1, g_ikbd_joystick_enabled = 0; }, {0x14}, 0, {},
-     {{&g_ikbd_joystick_interrogate, 0}, {&g_ikbd_joystick_enabled, 1}}},
-    {"$15 turns joystick interrogation on", [] { g_ikbd_joystick_enabled = 0; }, {0x15}, 0, {},
-     {{&g_ikbd_joystick_interrogate, 1}, {&g_ikbd_joystick_enabled, 1}}},
+     [] { g_ikbd.modes.joystick_interrogate = 1, g_ikbd.modes.joystick_enabled = 0; }, {0x14}, 0, {},
+     {{&g_ikbd.modes.joystick_interrogate, 0}, {&g_ikbd.modes.joystick_enabled, 1}}},
+    {"$15 turns joystick interrogation on", [] { g_ikbd.modes.joystick_enabled = 0; }, {0x15}, 0, {},
+     {{&g_ikbd.modes.joystick_interrogate, 1}, {&g_ikbd.modes.joystick_enabled, 1}}},
     {"$16 turns the joystick on and reports joystick 1",
      [] {
-         g_ikbd_joystick_enabled = 0, bUseJoystick = 1;
+         g_ikbd.modes.joystick_enabled = 0, bUseJoystick = 1;
          headless_set_joystick(0x81);
          input_poll_joystick();
      },
-     {0x16}, 0, {0xFD, 0x00, 0x81}, {{&g_ikbd_joystick_enabled, 1}}},
-    {"$1A turns the joystick off", nothing, {0x1A}, 0, {}, {{&g_ikbd_joystick_enabled, 0}}},
+     {0x16}, 0, {0xFD, 0x00, 0x81}, {{&g_ikbd.modes.joystick_enabled, 1}}},
+    {"$1A turns the joystick off", nothing, {0x1A}, 0, {}, {{&g_ikbd.modes.joystick_enabled, 0}}},
     {"$11 and $13 take no parameter", nothing, {0x11, 0x13, 0x80, 0x01}, 0, {0xF0}, {}},
-    {"any byte resumes the output", [] { g_ikbd_output_paused = 1; }, {0x11}, 0, {},
-     {{&g_ikbd_output_paused, 0}}},
+    {"any byte resumes the output", [] { g_ikbd.modes.output_paused = 1; }, {0x11}, 0, {},
+     {{&g_ikbd.modes.output_paused, 0}}},
     {"the bytes after an unknown command are commands of their own", nothing, {0x42, 0x80, 0x01}, 0, {0xF0}, {}},
     {"the status inquiries get no answer", nothing, {0x87, 0x88, 0x8C, 0x90, 0x9A}, 0, {}, {}},
     {"a byte awaited as a parameter is no command", nothing, {0x09, 0x80, 0x01, 0x00, 0xC7}, 4, {},
-     {{&g_ikbd_max_x, 0x8001}, {&g_ikbd_max_y, 0xC7}}},
+     {{&g_ikbd.modes.max_x, 0x8001}, {&g_ikbd.modes.max_y, 0xC7}}},
     // Commands whose work is not done here still take their parameters:
     // $12 among them would turn the mouse off, $1A the joystick.
-    {"$17 takes the joystick monitoring rate", nothing, {0x17, 0x12}, 1, {}, {{&g_ikbd_mouse_enabled, 1}}},
+    {"$17 takes the joystick monitoring rate", nothing, {0x17, 0x12}, 1, {}, {{&g_ikbd.modes.mouse_enabled, 1}}},
     {"$19 takes the six timings of the joystick keycode mode", nothing, {0x19, 0x12, 0x1A, 0x12, 0x1A, 0x12, 0x1A},
-     6, {}, {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+     6, {}, {{&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.joystick_enabled, 1}}},
     {"$20 takes an address, a count and that many bytes", nothing, {0x20, 0x12, 0x1A, 0x03, 0x12, 0x1A, 0x12}, 3,
-     {}, {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+     {}, {{&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.joystick_enabled, 1}}},
     {"$20 with a count of 0 ends at the count", nothing, {0x20, 0x12, 0x1A, 0x00, 0x12}, 3, {},
-     {{&g_ikbd_mouse_enabled, 0}}},
+     {{&g_ikbd.modes.mouse_enabled, 0}}},
     {"$21 takes an address", nothing, {0x21, 0x12, 0x1A}, 2, {},
-     {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+     {{&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.joystick_enabled, 1}}},
     {"$22 takes an address", nothing, {0x22, 0x12, 0x1A}, 2, {},
-     {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_joystick_enabled, 1}}},
+     {{&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.joystick_enabled, 1}}},
     {"$1B sets the clock and $1C reports it", nothing, {0x1B, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09, 0x1C}, 6,
      {0xFC, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09}, {}},
     {"the set-clock command TOS sends leaves the modes alone", nothing,
      {0x1B, 0x26, 0x03, 0x09, 0x12, 0x09, 0x00, 0x1C}, 6, {0xFC, 0x26, 0x03, 0x09, 0x12, 0x09, 0x00},
-     {{&g_ikbd_mouse_enabled, 1}, {&g_ikbd_mouse_absolute, 0}}},
+     {{&g_ikbd.modes.mouse_enabled, 1}, {&g_ikbd.modes.mouse_absolute, 0}}},
     {"a byte of $1B that is no BCD number leaves its field as it was", nothing,
      {0x1B, 0xFF, 0x12, 0x31, 0xA0, 0x59, 0x0A, 0x1C}, 6, {0xFC, 0x26, 0x12, 0x31, 0x14, 0x59, 0x09}, {}},
 };
@@ -119,9 +119,9 @@ TEST_P(Commands, TakeTheirParametersAndGiveTheirAnswers)
     const CommandCase& c = GetParam();
     c.before();
     send({c.bytes.front()});
-    EXPECT_EQ(g_ikbd_bytes_pending, c.parameters) << "parameters awaited after the command byte";
+    EXPECT_EQ(g_ikbd.bytes_pending, c.parameters) << "parameters awaited after the command byte";
     send(Bytes(c.bytes.begin() + 1, c.bytes.end()));
-    EXPECT_EQ(g_ikbd_bytes_pending, 0);
+    EXPECT_EQ(g_ikbd.bytes_pending, 0);
     EXPECT_EQ(drain(), c.answer);
     for (const Mode& m : c.modes)
         EXPECT_EQ(*m.word, m.value);
@@ -153,13 +153,13 @@ TEST_P(Queue, KeepsItsOrderAndDropsWhatDoesNotFit)
     }
     for (int i = 0; i < c.pushed; ++i)
         ikbd_push_byte(static_cast<std::uint8_t>(i));
-    EXPECT_EQ(g_ikbd_queue_count, c.kept);
+    EXPECT_EQ(g_ikbd.queue_count, c.kept);
     Bytes expected;
     for (int i = 0; i < c.kept; ++i)
         expected.push_back(static_cast<std::uint8_t>(i));
     EXPECT_EQ(drain(), expected);
     EXPECT_EQ(ikbd_pop_byte(), 0) << "an empty queue gives 0";
-    EXPECT_EQ(g_ikbd_queue_count, 0);
+    EXPECT_EQ(g_ikbd.queue_count, 0);
 }
 INSTANTIATE_TEST_SUITE_P(Ikbd, Queue, ::testing::ValuesIn(queue_cases), BehaviourName{});
 
@@ -243,8 +243,8 @@ const ScanCase scan_cases[] = {
      {{joystick(0x05)}, {key("RIGHT", true)}}, {0xFF, 0x05, 0xFF, 0x0D}},
     {"without bUseJoystick the host joystick is not there", 1, 0, {{joystick(0x80)}}, {}},
     {"in interrogation mode the joystick sends no events", 1, 1,
-     {{set(g_ikbd_joystick_interrogate, 1), joystick(0x01)}}, {}},
-    {"a joystick turned off sends no events", 1, 1, {{set(g_ikbd_joystick_enabled, 0), joystick(0x01)}}, {}},
+     {{set(g_ikbd.modes.joystick_interrogate, 1), joystick(0x01)}}, {}},
+    {"a joystick turned off sends no events", 1, 1, {{set(g_ikbd.modes.joystick_enabled, 0), joystick(0x01)}}, {}},
     {"a mouse move is one relative packet with its signs", 1, 0, {{mouse(5, -3)}, {}}, {0xF8, 0x05, 0xFD}, 5, 0},
     {"a button change alone sends a packet with the buttons held", 1, 0,
      {{button(false, true)}, {}, {button(true, true)}, {button(false, false)}},
@@ -255,9 +255,9 @@ const ScanCase scan_cases[] = {
      {0xF8, 0x80, 0x0A, 0xF8, 0x80, 0x00, 0xF8, 0xD4, 0x00}},
     {"a move too large for the queue is cut after eight packets", 1, 0, {{mouse(100000, 0)}}, eight_packets},
     {"with the mouse off nothing is sent but the position follows, clamped", 1, 0,
-     {{set(g_ikbd_mouse_enabled, 0), mouse(50, 20)}, {mouse(-100, 500)}}, {}, 0, 199},
+     {{set(g_ikbd.modes.mouse_enabled, 0), mouse(50, 20)}, {mouse(-100, 500)}}, {}, 0, 199},
     {"in absolute mode nothing is sent and the position stops at the limits", 1, 0,
-     {{set(g_ikbd_mouse_absolute, 1), mouse(400, 30)}}, {}, 319, 30},
+     {{set(g_ikbd.modes.mouse_absolute, 1), mouse(400, 30)}}, {}, 319, 30},
     {"with 1,023 bytes waiting a packet keeps only its header", 1, 0,
      {{[] {
            for (int i = 0; i < 1023; ++i)
@@ -284,8 +284,8 @@ TEST_P(Scan, TurnsHostInputIntoKeyCodesJoystickEventsAndMousePackets)
     }
     EXPECT_EQ(drain(), c.sent);
     if (c.x >= 0) {
-        EXPECT_EQ(g_ikbd_mouse_x, c.x);
-        EXPECT_EQ(g_ikbd_mouse_y, c.y);
+        EXPECT_EQ(g_ikbd.modes.mouse_x, c.x);
+        EXPECT_EQ(g_ikbd.modes.mouse_y, c.y);
     }
 }
 INSTANTIATE_TEST_SUITE_P(Ikbd, Scan, ::testing::ValuesIn(scan_cases), BehaviourName{});
@@ -369,14 +369,14 @@ TEST_P(Chunk, KeepsTheModesAndItsLoadEmptiesTheQueue)
 {
     const ChunkCase& c = GetParam();
     std::int32_t value = 100;
-    for (std::int32_t* w : {&g_ikbd_mouse_absolute, &g_ikbd_y_origin_top, &g_ikbd_mouse_enabled,
-                            &g_ikbd_button_action, &g_ikbd_max_y, &g_ikbd_max_x, &g_ikbd_keycode_dy,
-                            &g_ikbd_keycode_dx, &g_ikbd_threshold_y, &g_ikbd_threshold_x, &g_ikbd_scale_y,
-                            &g_ikbd_scale_x, &g_ikbd_mouse_y, &g_ikbd_mouse_x, &g_ikbd_joystick_interrogate,
-                            &g_ikbd_joystick_enabled, &g_ikbd_output_paused})
+    for (std::int32_t* w : {&g_ikbd.modes.mouse_absolute, &g_ikbd.modes.y_origin_top, &g_ikbd.modes.mouse_enabled,
+                            &g_ikbd.modes.button_action, &g_ikbd.modes.max_y, &g_ikbd.modes.max_x, &g_ikbd.modes.keycode_dy,
+                            &g_ikbd.modes.keycode_dx, &g_ikbd.modes.threshold_y, &g_ikbd.modes.threshold_x, &g_ikbd.modes.scale_y,
+                            &g_ikbd.modes.scale_x, &g_ikbd.modes.mouse_y, &g_ikbd.modes.mouse_x, &g_ikbd.modes.joystick_interrogate,
+                            &g_ikbd.modes.joystick_enabled, &g_ikbd.modes.output_paused})
         *w = value++;
-    g_ikbd_max_x = c.stored_max_x;
-    g_ikbd_max_y = c.stored_max_y;
+    g_ikbd.modes.max_x = c.stored_max_x;
+    g_ikbd.modes.max_y = c.stored_max_y;
     ikbd_run_clock(10000);
     std::vector<std::uint8_t> payload;
     SnapshotFile out;
@@ -398,16 +398,16 @@ TEST_P(Chunk, KeepsTheModesAndItsLoadEmptiesTheQueue)
     ASSERT_TRUE(ikbd_load_chunk(in));
     EXPECT_EQ(in.pos, in.end) << "the reader takes the whole payload";
     EXPECT_FALSE(ikbd_has_byte());
-    EXPECT_EQ(g_ikbd_queue_read, 0);
-    EXPECT_EQ(g_ikbd_queue_write, 0);
-    EXPECT_EQ(g_ikbd_mouse_absolute, 100);
-    EXPECT_EQ(g_ikbd_output_paused, 116);
-    EXPECT_EQ(g_ikbd_mouse_x, 113);
-    EXPECT_EQ(g_ikbd_max_x, c.max_x);
-    EXPECT_EQ(g_ikbd_max_y, c.max_y);
+    EXPECT_EQ(g_ikbd.queue_read, 0);
+    EXPECT_EQ(g_ikbd.queue_write, 0);
+    EXPECT_EQ(g_ikbd.modes.mouse_absolute, 100);
+    EXPECT_EQ(g_ikbd.modes.output_paused, 116);
+    EXPECT_EQ(g_ikbd.modes.mouse_x, 113);
+    EXPECT_EQ(g_ikbd.modes.max_x, c.max_x);
+    EXPECT_EQ(g_ikbd.modes.max_y, c.max_y);
     send({0x1C});
     EXPECT_EQ(drain(), (Bytes{0xFC, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09}));
-    EXPECT_EQ(g_ikbd_clock_cycles, 10000);
+    EXPECT_EQ(g_ikbd.clock_cycles, 10000);
 }
 INSTANTIATE_TEST_SUITE_P(Ikbd, Chunk, ::testing::ValuesIn(chunk_cases), BehaviourName{});
 
@@ -423,7 +423,7 @@ TEST_F(IkbdTest, AChunkWithoutTheClockLeavesTheClockRunning)
     in.end = payload.size();
     ASSERT_TRUE(ikbd_load_chunk(in));
     EXPECT_EQ(in.pos, in.end);
-    EXPECT_EQ(g_ikbd_mouse_enabled, 1);
+    EXPECT_EQ(g_ikbd.modes.mouse_enabled, 1);
     send({0x1C});
     EXPECT_EQ(drain(), (Bytes{0xFC, 0x26, 0x03, 0x27, 0x14, 0x05, 0x09}));
 }

@@ -16,6 +16,7 @@
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "machine/shifter.h"
+#include "sound/drivenoise.h"
 #include "tests/machine/rom_run.h"
 
 namespace {
@@ -115,6 +116,8 @@ protected:
     void SetUp() override
     {
         saved_regs_ = g_mfp_regs;
+        saved_fdc_ = g_fdc;
+        saved_drivenoise_ = g_drivenoise;
         saved_ = {g_vbl_next, g_hbl_next, g_line_event_next, g_line_counter, g_acia_next};
         saved_context_ = g_cpu_context;
         for (MfpRegister r : {mfp_iera, mfp_ierb, mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb,
@@ -132,6 +135,8 @@ protected:
     void TearDown() override
     {
         g_mfp_regs = saved_regs_;
+        g_fdc = saved_fdc_;
+        g_drivenoise = saved_drivenoise_;
         g_display_active = 0;
         g_bottom_border_open = 0;
         g_vbl_next = saved_[0];
@@ -144,6 +149,8 @@ protected:
 
 private:
     IoShadowPage saved_regs_;
+    Fdc saved_fdc_;
+    DriveNoise saved_drivenoise_;
     std::array<std::int32_t, 5> saved_;
     CpuContext saved_context_;
 };

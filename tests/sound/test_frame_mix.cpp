@@ -46,23 +46,23 @@ TEST(FrameMix, TheFrameMixesTheCountItIsGivenOrNothingAtAll)
     const std::vector<std::uint8_t> image = idle_image();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
+        const DriveNoise silent_drive = g_drivenoise;
         RomRun run(image);
         run.frames(2);
         ForceVBLSync = 1;
         bFullscreen = 1;
         c.settings();
-        drivenoise_start(&g_clip_motor);
+        drivenoise_start(&g_drivenoise.motor);
         g_headless_sound.clear();
         run.frames(1);
         EXPECT_EQ(g_headless_sound.size(), static_cast<std::size_t>(c.written));
-        EXPECT_EQ(g_clip_motor.position, c.motor_moved % g_clip_motor.length);
+        EXPECT_EQ(g_drivenoise.motor.position, c.motor_moved % g_drivenoise.motor.length);
         if (c.written > 0 && c.motor_moved > 0) {
             // The idle chip is silent: the motor's hum, low-passed, is all
             // there is.
             EXPECT_TRUE(std::any_of(g_headless_sound.begin(), g_headless_sound.end(), [](std::int16_t s) { return s != 0; }));
         }
-        g_current_clip = nullptr;
-        g_clip_motor.position = 0;
+        g_drivenoise = silent_drive;
         ForceVBLSync = 0;
         bFullscreen = 0;
         DiskSound = 1;

@@ -14,22 +14,13 @@
 
 namespace {
 
-DriveNoiseClip* const k_clips[] = {&g_clip_spin_up, &g_clip_motor, &g_clip_step, &g_clip_seek, &g_clip_spin_down};
+// The drive as the program starts: every clip at its start, none playing.
+const DriveNoise k_silent_drive = g_drivenoise;
 
-class DriveNoise : public ::testing::Test {
+class DriveNoiseMix : public ::testing::Test {
 protected:
-    DriveNoise()
-    {
-        for (DriveNoiseClip* clip : k_clips)
-            clip->position = 0;
-        g_current_clip = nullptr;
-    }
-    ~DriveNoise() override
-    {
-        for (DriveNoiseClip* clip : k_clips)
-            clip->position = 0;
-        g_current_clip = nullptr;
-    }
+    DriveNoiseMix() { g_drivenoise = k_silent_drive; }
+    ~DriveNoiseMix() override { g_drivenoise = k_silent_drive; }
 };
 
 // A stretch of a clip's samples, as the mix should have added them.
@@ -38,10 +29,10 @@ struct Stretch {
     std::uint32_t from, count;
 };
 
-TEST_F(DriveNoise, ClipsHandOverToTheirNextClipWithoutAGap)
+TEST_F(DriveNoiseMix, ClipsHandOverToTheirNextClipWithoutAGap)
 {
-    const std::uint32_t spin_up = g_clip_spin_up.length, motor = g_clip_motor.length;
-    const std::uint32_t step = g_clip_step.length, seek = g_clip_seek.length, spin_down = g_clip_spin_down.length;
+    const std::uint32_t spin_up = g_drivenoise.spin_up.length, motor = g_drivenoise.motor.length;
+    const std::uint32_t step = g_drivenoise.step.length, seek = g_drivenoise.seek.length, spin_down = g_drivenoise.spin_down.length;
     struct Case {
         const char* behaviour;
         std::function<void()> before; // what the floppy controller and the frame driver did
@@ -53,40 +44,39 @@ TEST_F(DriveNoise, ClipsHandOverToTheirNextClipWithoutAGap)
     const Case cases[] = {
         {"a spin-up started in the running motor restarts from its first sample and goes into the motor loop",
          [] {
-             drivenoise_start(&g_clip_motor);
-             g_clip_motor.position = 1234;
-             drivenoise_start(&g_clip_spin_up);
+             drivenoise_start(&g_drivenoise.motor);
+             g_drivenoise.motor.position = 1234;
+             drivenoise_start(&g_drivenoise.spin_up);
          },
-         20, {{&g_clip_spin_up, 0, spin_up}, {&g_clip_motor, 0, 20 * 882 - spin_up}}, &g_clip_motor, 20 * 882 - spin_up},
+         20, {{&g_drivenoise.spin_up, 0, spin_up}, {&g_drivenoise.motor, 0, 20 * 882 - spin_up}}, &g_drivenoise.motor, 20 * 882 - spin_up},
         {"the running motor loops without a gap",
          [&] {
-             drivenoise_start(&g_clip_motor);
-             g_clip_motor.position = motor - 100;
+             drivenoise_start(&g_drivenoise.motor);
+             g_drivenoise.motor.position = motor - 100;
          },
-         1, {{&g_clip_motor, motor - 100, 100}, {&g_clip_motor, 0, 782}}, &g_clip_motor, 782},
-        {"a step goes on into the running motor", [] { drivenoise_start(&g_clip_step); }, 3,
-         {{&g_clip_step, 0, step}, {&g_clip_motor, 0, 3 * 882 - step}}, &g_clip_motor, 3 * 882 - step},
-        {"a seek goes on into the running motor", [] { drivenoise_start(&g_clip_seek); }, 16,
-         {{&g_clip_seek, 0, seek}, {&g_clip_motor, 0, 16 * 882 - seek}}, &g_clip_motor, 16 * 882 - seek},
+         1, {{&g_drivenoise.motor, motor - 100, 100}, {&g_drivenoise.motor, 0, 782}}, &g_drivenoise.motor, 782},
+        {"a step goes on into the running motor", [] { drivenoise_start(&g_drivenoise.step); }, 3,
+         {{&g_drivenoise.step, 0, step}, {&g_drivenoise.motor, 0, 3 * 882 - step}}, &g_drivenoise.motor, 3 * 882 - step},
+        {"a seek goes on into the running motor", [] { drivenoise_start(&g_drivenoise.seek); }, 16,
+         {{&g_drivenoise.seek, 0, seek}, {&g_drivenoise.motor, 0, 16 * 882 - seek}}, &g_drivenoise.motor, 16 * 882 - seek},
         {"a spin-down that ends within a frame leaves the rest of it without drive noise",
          [&] {
-             g_current_clip = &g_clip_spin_down;
-             g_clip_spin_down.position = spin_down - 300;
+             g_drivenoise.current = &g_drivenoise.spin_down;
+             g_drivenoise.spin_down.position = spin_down - 300;
          },
-         1, {{&g_clip_spin_down, spin_down - 300, 300}}, nullptr, 0},
+         1, {{&g_drivenoise.spin_down, spin_down - 300, 300}}, nullptr, 0},
         {"a spin-down made current after it was cut short plays on from where it stopped",
          [] {
-             drivenoise_start(&g_clip_spin_down);
-             g_clip_spin_down.position = 5000;
-             drivenoise_start(&g_clip_step);
-             g_current_clip = &g_clip_spin_down;
+             drivenoise_start(&g_drivenoise.spin_down);
+             g_drivenoise.spin_down.position = 5000;
+             drivenoise_start(&g_drivenoise.step);
+             g_drivenoise.current = &g_drivenoise.spin_down;
          },
-         1, {{&g_clip_spin_down, 5000, 882}}, &g_clip_spin_down, 5882},
+         1, {{&g_drivenoise.spin_down, 5000, 882}}, &g_drivenoise.spin_down, 5882},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        for (DriveNoiseClip* clip : k_clips)
-            clip->position = 0;
+        g_drivenoise = k_silent_drive;
         c.before();
         std::vector<std::int32_t> mix(static_cast<std::size_t>(c.frames) * 882, -3);
         for (int f = 0; f < c.frames; ++f)
@@ -97,22 +87,22 @@ TEST_F(DriveNoise, ClipsHandOverToTheirNextClipWithoutAGap)
                 expected.push_back(s.clip->samples[s.from + i] - 3);
         expected.resize(mix.size(), -3);
         EXPECT_EQ(mix, expected);
-        EXPECT_EQ(g_current_clip, c.playing_after);
+        EXPECT_EQ(g_drivenoise.current, c.playing_after);
         if (c.playing_after) {
             EXPECT_EQ(c.playing_after->position, c.position_after);
         }
     }
     // The last clip ending exactly with a frame is handed over then, not in
     // the next frame.
-    drivenoise_start(&g_clip_step);
+    drivenoise_start(&g_drivenoise.step);
     std::vector<std::int32_t> mix(step, 0);
     drivenoise_mix(mix.data(), static_cast<std::int32_t>(step));
-    EXPECT_EQ(g_current_clip, &g_clip_motor);
-    EXPECT_EQ(g_clip_step.position, 0u);
-    EXPECT_EQ(g_clip_motor.position, 0u);
+    EXPECT_EQ(g_drivenoise.current, &g_drivenoise.motor);
+    EXPECT_EQ(g_drivenoise.step.position, 0u);
+    EXPECT_EQ(g_drivenoise.motor.position, 0u);
 }
 
-TEST_F(DriveNoise, NothingIsMixedForNoClipOrNoSamplesAndEmptyClipsCannotHangTheMix)
+TEST_F(DriveNoiseMix, NothingIsMixedForNoClipOrNoSamplesAndEmptyClipsCannotHangTheMix)
 {
     const std::int16_t one[] = {5};
     DriveNoiseClip empty_loop = {one, 0, 0, nullptr};
@@ -131,20 +121,20 @@ TEST_F(DriveNoise, NothingIsMixedForNoClipOrNoSamplesAndEmptyClipsCannotHangTheM
     };
     const Case cases[] = {
         {"no clip plays: silence", nullptr, 4, {0, 0, 0, 0}, nullptr},
-        {"a count of 0 mixes nothing", &g_clip_motor, 0, {0}, &g_clip_motor},
-        {"a negative count mixes nothing", &g_clip_motor, -5, {0}, &g_clip_motor},
+        {"a count of 0 mixes nothing", &g_drivenoise.motor, 0, {0}, &g_drivenoise.motor},
+        {"a negative count mixes nothing", &g_drivenoise.motor, -5, {0}, &g_drivenoise.motor},
         {"an empty clip looping on itself is silence", &empty_loop, 4, {0, 0, 0, 0}, nullptr},
         {"empty clips looping on each other are silence", &empty_a, 4, {0, 0, 0, 0}, nullptr},
         {"an empty clip hands over at once", &empty_then_single, 3, {5, 0, 0}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_current_clip = c.playing;
+        g_drivenoise.current = c.playing;
         std::vector<std::int32_t> mix(8, 0);
         drivenoise_mix(mix.data(), c.n);
         EXPECT_TRUE(std::equal(c.mixed.begin(), c.mixed.end(), mix.begin()));
-        EXPECT_EQ(g_current_clip, c.playing_after);
-        EXPECT_EQ(g_clip_motor.position, 0u);
+        EXPECT_EQ(g_drivenoise.current, c.playing_after);
+        EXPECT_EQ(g_drivenoise.motor.position, 0u);
     }
 }
 
@@ -171,7 +161,7 @@ int clicks(const std::int16_t* s, std::uint32_t n, std::uint32_t window)
     return count;
 }
 
-TEST_F(DriveNoise, EachClipSoundsLikeWhatItNames)
+TEST_F(DriveNoiseMix, EachClipSoundsLikeWhatItNames)
 {
     struct Case {
         const char* name;
@@ -181,11 +171,11 @@ TEST_F(DriveNoise, EachClipSoundsLikeWhatItNames)
         int fewest_clicks, most_clicks; // 3 ms windows with a click
     };
     const Case cases[] = {
-        {"spin-up", &g_clip_spin_up, 17420, &g_clip_motor, 0, 0},
-        {"running motor", &g_clip_motor, 43252, &g_clip_motor, 0, 0},
-        {"head step", &g_clip_step, 2211, &g_clip_motor, 1, 6},
-        {"seek", &g_clip_seek, 13539, &g_clip_motor, 75, 100},
-        {"spin-down", &g_clip_spin_down, 13182, nullptr, 0, 0},
+        {"spin-up", &g_drivenoise.spin_up, 17420, &g_drivenoise.motor, 0, 0},
+        {"running motor", &g_drivenoise.motor, 43252, &g_drivenoise.motor, 0, 0},
+        {"head step", &g_drivenoise.step, 2211, &g_drivenoise.motor, 1, 6},
+        {"seek", &g_drivenoise.seek, 13539, &g_drivenoise.motor, 75, 100},
+        {"spin-down", &g_drivenoise.spin_down, 13182, nullptr, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,25 +190,26 @@ TEST_F(DriveNoise, EachClipSoundsLikeWhatItNames)
         EXPECT_LE(n, c.most_clicks);
     }
     // The spin-up rises and the spin-down falls into silence.
-    const std::uint32_t quarter_up = g_clip_spin_up.length / 4, quarter_down = g_clip_spin_down.length / 4;
-    EXPECT_GT(rms(g_clip_spin_up.samples + 3 * quarter_up, quarter_up), 2 * rms(g_clip_spin_up.samples, quarter_up));
-    EXPECT_GT(rms(g_clip_spin_down.samples, quarter_down), 4 * rms(g_clip_spin_down.samples + 3 * quarter_down, quarter_down));
-    EXPECT_LT(std::abs(g_clip_spin_down.samples[g_clip_spin_down.length - 1]), 4);
+    const std::uint32_t quarter_up = g_drivenoise.spin_up.length / 4, quarter_down = g_drivenoise.spin_down.length / 4;
+    EXPECT_GT(rms(g_drivenoise.spin_up.samples + 3 * quarter_up, quarter_up), 2 * rms(g_drivenoise.spin_up.samples, quarter_up));
+    EXPECT_GT(rms(g_drivenoise.spin_down.samples, quarter_down), 4 * rms(g_drivenoise.spin_down.samples + 3 * quarter_down, quarter_down));
+    EXPECT_LT(std::abs(g_drivenoise.spin_down.samples[g_drivenoise.spin_down.length - 1]), 4);
 
     // Where one clip runs into the next, the step between the samples is no
     // larger than the steps inside the motor's own hum.
-    const std::int16_t* motor = g_clip_motor.samples;
+    const std::int16_t* motor = g_drivenoise.motor.samples;
     int steepest = 0;
-    for (std::uint32_t i = 1; i < g_clip_motor.length; ++i)
+    for (std::uint32_t i = 1; i < g_drivenoise.motor.length; ++i)
         steepest = std::max(steepest, std::abs(motor[i] - motor[i - 1]));
-    for (const DriveNoiseClip* clip : {&g_clip_motor, &g_clip_spin_up, &g_clip_step, &g_clip_seek}) {
-        SCOPED_TRACE(clip == &g_clip_motor ? "the motor's end into its start" : "a clip's end into the motor");
+    for (const DriveNoiseClip* clip : {&g_drivenoise.motor, &g_drivenoise.spin_up, &g_drivenoise.step, &g_drivenoise.seek}) {
+        SCOPED_TRACE(clip == &g_drivenoise.motor ? "the motor's end into its start" : "a clip's end into the motor");
         EXPECT_LE(std::abs(motor[0] - clip->samples[clip->length - 1]), steepest);
     }
 }
 
 TEST(LowPass, EachOutputIsAQuarterOfTheInputsTwiceTheOneBeforeAndTheOneBeforeThat)
 {
+    const Mixer saved = g_mixer;
     struct Case {
         const char* behaviour;
         std::int32_t prev2, prev1;
@@ -238,15 +229,15 @@ TEST(LowPass, EachOutputIsAQuarterOfTheInputsTwiceTheOneBeforeAndTheOneBeforeTha
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_low_pass_prev2 = c.prev2;
-        g_low_pass_prev1 = c.prev1;
+        g_mixer.low_pass_prev2 = c.prev2;
+        g_mixer.low_pass_prev1 = c.prev1;
         std::vector<std::int32_t> x = c.input;
         mixer_low_pass(x.data(), static_cast<std::int32_t>(x.size()));
         EXPECT_EQ(x, c.output);
-        EXPECT_EQ(g_low_pass_prev2, c.prev2_after);
-        EXPECT_EQ(g_low_pass_prev1, c.prev1_after);
+        EXPECT_EQ(g_mixer.low_pass_prev2, c.prev2_after);
+        EXPECT_EQ(g_mixer.low_pass_prev1, c.prev1_after);
     }
-    g_low_pass_prev2 = g_low_pass_prev1 = 0;
+    g_mixer = saved;
 }
 
 TEST(Clamp, SamplesBeyond16BitsAreLimitedToTheEnds)

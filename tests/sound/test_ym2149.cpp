@@ -27,11 +27,7 @@ class Chip : public ::testing::Test {
 protected:
     Chip()
     {
-        g_ym = Ym2149(8021248, 4, 44100);
-        g_psg_event_cursor = g_psg_events;
-        g_psg_event_time = 0;
-        g_psg_regs = {};
-        g_psg_selected = 0;
+        g_ym = Ym2149{};
     }
 
     // A register write through the ports, as the 68000 makes it at a cycle
@@ -48,11 +44,11 @@ protected:
     {
         for (const Write& w : writes)
             write(w);
-        g_psg_event_cursor->delta = psg_event_end;
+        g_ym.psg_events[g_ym.psg_event_cursor].delta = psg_event_end;
         std::vector<std::int32_t> out(static_cast<std::size_t>(n), 0x55555555);
-        ym_render(g_psg_events, out.data(), n);
-        g_psg_event_cursor = g_psg_events;
-        g_psg_event_time = 0;
+        ym_render(g_ym.psg_events, out.data(), n);
+        g_ym.psg_event_cursor = 0;
+        g_ym.psg_event_time = 0;
         return out;
     }
 
@@ -95,7 +91,7 @@ TEST_F(Chip, AWriteIsHeardFromTheSampleWhoseSpanHoldsItsCycle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_ym = Ym2149(8021248, 4, 44100);
+        g_ym = Ym2149{};
         const Write change{c.cycle, 8, 15}, back{120000, 8, 5};
         std::vector<std::vector<std::int32_t>> frames;
         frames.push_back(frame(k_levels_only));
@@ -143,7 +139,7 @@ TEST_F(Chip, TheSamplesOfA60HzFrameSpanTheSameCycles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_ym = Ym2149(8021248, 4, 44100);
+        g_ym = Ym2149{};
         frame(k_levels_only, 735);
         const std::vector<std::int32_t> out = frame({{c.cycle, 8, 15}}, 735);
         std::vector<int> steps;
@@ -194,7 +190,7 @@ TEST_F(Chip, RegistersAreTakenAsTheChipTakesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_ym = Ym2149(8021248, 4, 44100);
+        g_ym = Ym2149{};
         frame(c.setup);
         const int n = changes(frame(c.in_frame));
         EXPECT_GE(n, c.fewest);
@@ -207,14 +203,14 @@ TEST_F(Chip, PortsAreStoredAndLoggedForTheFloppyControllerAndSelectionsAbove15St
     write({40, 14, 0x05});
     write({120, 15, 0xA0});
     write({160, 16, 0x77});
-    EXPECT_EQ(g_psg_regs[14], 0x05) << "drive A selected, side 0";
-    EXPECT_EQ(g_psg_regs[15], 0xA0);
-    ASSERT_EQ(g_psg_event_cursor - g_psg_events, 2) << "the write to register 16 is not logged";
-    EXPECT_EQ(g_psg_events[0].delta, 40);
-    EXPECT_EQ(g_psg_events[0].reg, 14);
-    EXPECT_EQ(g_psg_events[1].delta, 80) << "counted from the previous write";
-    EXPECT_EQ(g_psg_events[1].reg, 15);
-    EXPECT_EQ(g_psg_events[1].value, 0xA0);
+    EXPECT_EQ(g_ym.psg_regs[14], 0x05) << "drive A selected, side 0";
+    EXPECT_EQ(g_ym.psg_regs[15], 0xA0);
+    ASSERT_EQ(g_ym.psg_event_cursor, 2) << "the write to register 16 is not logged";
+    EXPECT_EQ(g_ym.psg_events[0].delta, 40);
+    EXPECT_EQ(g_ym.psg_events[0].reg, 14);
+    EXPECT_EQ(g_ym.psg_events[1].delta, 80) << "counted from the previous write";
+    EXPECT_EQ(g_ym.psg_events[1].reg, 15);
+    EXPECT_EQ(g_ym.psg_events[1].value, 0xA0);
     EXPECT_EQ(ym_port_read_data(0xFF8800, nullptr, 0), 0xFFu) << "register 16 selected";
 }
 
@@ -237,7 +233,7 @@ TEST_F(Chip, EveryFrameIsCentredBetweenItsExtremes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_ym = Ym2149(8021248, 4, 44100);
+        g_ym = Ym2149{};
         frame(c.setup);
         const std::vector<std::int32_t> out = frame(c.in_frame);
         for (const std::int32_t s : out)
@@ -264,7 +260,7 @@ TEST_F(Chip, AFrameThatFillsTheEventListSoundsRightUpToItsLastLoggedWriteAndEnds
 
     frame(setup);
     const std::vector<std::int32_t> full_frame = frame(hammering);
-    EXPECT_EQ(g_psg_regs[8], 15) << "the shadow holds every write";
+    EXPECT_EQ(g_ym.psg_regs[8], 15) << "the shadow holds every write";
     const std::vector<std::int32_t> after = frame();
     std::uint8_t regs[14];
     ym_read_registers(regs);
@@ -273,7 +269,7 @@ TEST_F(Chip, AFrameThatFillsTheEventListSoundsRightUpToItsLastLoggedWriteAndEnds
 
     // The same frame with only the writes the list held, and then the
     // newest values written in the next frame's first cycle.
-    g_ym = Ym2149(8021248, 4, 44100);
+    g_ym = Ym2149{};
     frame(setup);
     EXPECT_EQ(frame(logged), full_frame);
     EXPECT_EQ(frame({{0, 8, 15}, {0, 13, 13}}), after);
@@ -341,8 +337,7 @@ TEST_F(Chip, ASnapshotBringsTheRegistersBackAndRestartsTheEnvelope)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        g_ym = Ym2149(8021248, 4, 44100);
-        g_psg_regs = {};
+        g_ym = Ym2149{};
         frame({{0, 7, 0x3F}, {0, 8, 3}, {0, 11, 0x10}, {0, 13, 8}, {0, 14, 0x07}}); // an envelope on its way
         ym_request_reset(); // the start-up's reset, before the load
         ym_read_registers(regs);
@@ -354,16 +349,16 @@ TEST_F(Chip, ASnapshotBringsTheRegistersBackAndRestartsTheEnvelope)
         EXPECT_EQ(shape_written, c.loads);
         EXPECT_EQ(regs[7], c.loads ? 0x38 : 0x3F);
         EXPECT_EQ(regs[8], c.loads ? 0x10 : 3);
-        EXPECT_EQ(g_psg_regs[7], c.loads ? 0x38 : 0x3F) << "what the 68000 reads";
-        EXPECT_EQ(g_psg_regs[6], c.loads ? 0xF1 : 0) << "as written";
-        EXPECT_EQ(g_psg_regs[14], c.loads ? 0x25 : 0x07) << "port A";
-        EXPECT_EQ(g_psg_selected, 14);
+        EXPECT_EQ(g_ym.psg_regs[7], c.loads ? 0x38 : 0x3F) << "what the 68000 reads";
+        EXPECT_EQ(g_ym.psg_regs[6], c.loads ? 0xF1 : 0) << "as written";
+        EXPECT_EQ(g_ym.psg_regs[14], c.loads ? 0x25 : 0x07) << "port A";
+        EXPECT_EQ(g_ym.psg_selected, 14);
         EXPECT_EQ(g_ym.reset_requested, c.loads ? 0 : 1) << "the saved chip had no reset waiting";
         if (c.loads) {
             // The chip plays as a fresh one does after the same writes at the
             // frame's start, its envelope from its first step.
             const std::vector<std::int32_t> loaded = frame();
-            g_ym = Ym2149(8021248, 4, 44100);
+            g_ym = Ym2149{};
             EXPECT_EQ(loaded, frame(setup));
         }
     }
@@ -382,10 +377,10 @@ TEST_F(Chip, AnOlderSnapshotGivesThe68000TheChipsRegisters)
     in.end = v1.size();
     ASSERT_TRUE(ym_load_state(in));
     EXPECT_EQ(in.pos, in.end);
-    EXPECT_EQ(g_psg_regs[7], 0xC0);
-    EXPECT_EQ(g_psg_regs[13], 13);
-    EXPECT_EQ(g_psg_regs[14], 0x25);
-    EXPECT_EQ(g_psg_selected, 7);
+    EXPECT_EQ(g_ym.psg_regs[7], 0xC0);
+    EXPECT_EQ(g_ym.psg_regs[13], 13);
+    EXPECT_EQ(g_ym.psg_regs[14], 0x25);
+    EXPECT_EQ(g_ym.psg_selected, 7);
 }
 
 } // namespace

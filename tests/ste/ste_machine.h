@@ -54,12 +54,7 @@ inline Writes operator+(Writes a, const Writes& b)
 
 // A new machine starts as the program does: no DMA-sound frame begun yet.
 struct AtProgramStart {
-    AtProgramStart()
-    {
-        g_dma_frame_fresh = 0;
-        g_dma_replay = nullptr;
-        g_dma_volume_left = g_dma_volume_right = 256;
-    }
+    AtProgramStart() { g_dmasound = DmaSound{}; }
 };
 
 class SteMachine : AtProgramStart {

@@ -44,7 +44,7 @@ TEST_P(DmaSoundPlay, TheBufferIsHeardInOrderForAsLongAsItsRateMakesItLast)
 
 INSTANTIATE_TEST_SUITE_P(EachRateAndMode, DmaSoundPlay, ::testing::ValuesIn(play_cases()), play_case_name);
 
-class DmaSound : public ::testing::Test {
+class DmaSoundMachine : public ::testing::Test {
 protected:
     // A looped mono ramp at the slowest rate, from what the buffer holds
     // beyond the ramp's length.
@@ -61,7 +61,7 @@ protected:
 
 // The start moved while the sound plays changes nothing until the frame's
 // end is reached: then the loop goes on from the new start.
-TEST_F(DmaSound, ALoopStartsAgainAtTheFrameStartOfTheMomentItEnds)
+TEST_F(DmaSoundMachine, ALoopStartsAgainAtTheFrameStartOfTheMomentItEnds)
 {
     const std::int32_t length = 300, moved = 100, last = 100;
     poke_byte(k_buffer + length - 1, last); // a last sample the ramp never has
@@ -100,7 +100,7 @@ TEST_F(DmaSound, ALoopStartsAgainAtTheFrameStartOfTheMomentItEnds)
 // The counter as the 68000 reads it, again and again within frames: it
 // moves on by a sample at a time (the counter shows even addresses, so two
 // mono samples), not by a frame's worth at the frame end.
-TEST_F(DmaSound, TheFrameCounterMovesOnWhileTheFrameRuns)
+TEST_F(DmaSoundMachine, TheFrameCounterMovesOnWhileTheFrameRuns)
 {
     // The readings start with the sound and end before the counter's middle
     // byte changes, so that no reading catches the two bytes apart.
@@ -121,7 +121,7 @@ TEST_F(DmaSound, TheFrameCounterMovesOnWhileTheFrameRuns)
 // A stereo pair of 60 and 20 at 50 kHz, looped: every output sample of a frame
 // is 60 x the left volume + 20 x the right one. Each command acts on the state
 // the earlier ones left.
-TEST_F(DmaSound, MicrowireCommandsSetTheVolumesByTheirSteps)
+TEST_F(DmaSoundMachine, MicrowireCommandsSetTheVolumesByTheirSteps)
 {
     for (std::uint32_t a = k_buffer; a < k_buffer + 400; a += 2) {
         poke_byte(a, 60);
@@ -169,27 +169,27 @@ TEST_F(DmaSound, MicrowireCommandsSetTheVolumesByTheirSteps)
 // Two logged writes every 12 cycles fill the frame's log before the frame
 // ends; the writes that find it full, the last among them, still take
 // effect, in order.
-TEST_F(DmaSound, WritesPastAFullLogStillTakeEffectAndTheLastOneStands)
+TEST_F(DmaSoundMachine, WritesPastAFullLogStillTakeEffectAndTheLastOneStands)
 {
     machine_.flood(0x00830554, 0x00810548); // then mono 12 kHz, left volume 8
     machine_.frames(3);
     ASSERT_TRUE(machine_.command_done());
-    EXPECT_LE(g_dma_sound_event_cursor, g_dma_sound_events + dma_sound_event_capacity);
-    EXPECT_EQ(g_dma_sound_regs[0x21], 0x81);
-    EXPECT_EQ(g_dma_period, 640u);
-    EXPECT_EQ(g_dma_volume_left, 8 * 128 / 20);
-    EXPECT_EQ(g_dma_volume_right, 256) << "no right-volume command was sent";
+    EXPECT_LE(g_dmasound.event_cursor, dma_sound_event_capacity);
+    EXPECT_EQ(g_dmasound.regs[0x21], 0x81);
+    EXPECT_EQ(g_dmasound.period, 640u);
+    EXPECT_EQ(g_dmasound.volume_left, 8 * 128 / 20);
+    EXPECT_EQ(g_dmasound.volume_right, 256) << "no right-volume command was sent";
 }
 
 // The frame's last instruction can write after the frame's 160,256 cycles;
 // the frame end makes its write take effect rather than drop it with the
 // log.
-TEST_F(DmaSound, AWriteMadePastTheFrameEndStillTakesEffect)
+TEST_F(DmaSoundMachine, AWriteMadePastTheFrameEndStillTakesEffect)
 {
     dmasound_write_byte(0xFF8921, 0x81, nullptr, frame_cycles + 40);
     machine_.frames(1);
-    EXPECT_EQ(g_dma_sound_regs[0x21], 0x81);
-    EXPECT_EQ(g_dma_period, 640u);
+    EXPECT_EQ(g_dmasound.regs[0x21], 0x81);
+    EXPECT_EQ(g_dmasound.period, 640u);
 }
 
 } // namespace

@@ -97,16 +97,16 @@ TEST_F(SteSnapshot, ADacChunkWithValuesTheMachineCannotHaveComesBackWithinBounds
         std::function<bool()> holds;
     };
     const Case cases[] = {
-        {"a rate of 0 cycles comes back from the mode register's rate", 288, 0, [] { return g_dma_period == 320; }},
+        {"a rate of 0 cycles comes back from the mode register's rate", 288, 0, [] { return g_dmasound.period == 320; }},
         {"a left volume past the Microwire's range comes back at full volume", 272, 1000,
-         [] { return g_dma_volume_left == 128; }},
-        {"a negative right volume comes back silent", 276, 0xFFFFFFFB, [] { return g_dma_volume_right == 0; }},
-        {"a volume at its start value comes back as it was", 272, 256, [] { return g_dma_volume_left == 256; }},
+         [] { return g_dmasound.volume_left == 128; }},
+        {"a negative right volume comes back silent", 276, 0xFFFFFFFB, [] { return g_dmasound.volume_right == 0; }},
+        {"a volume at its start value comes back as it was", 272, 256, [] { return g_dmasound.volume_left == 256; }},
         {"a frame start past the RAM area comes back within it", 260, 0xFFFFFFFF,
-         [] { return g_dma_start == 0x3FFFFE; }},
+         [] { return g_dmasound.start == 0x3FFFFE; }},
         {"an address reached past the RAM area comes back within it", 268, 0x87654321,
-         [] { return g_dma_current == 0x254321; }},
-        {"a frame end below the start comes back as it was", 264, 0x100, [] { return g_dma_end == 0x100; }},
+         [] { return g_dmasound.current == 0x254321; }},
+        {"a frame end below the start comes back as it was", 264, 0x100, [] { return g_dmasound.end == 0x100; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -117,8 +117,8 @@ TEST_F(SteSnapshot, ADacChunkWithValuesTheMachineCannotHaveComesBackWithinBounds
         EXPECT_TRUE(c.holds());
         // The sound plays on from there without leaving the RAM area.
         machine_.frames(3);
-        EXPECT_LT(g_dma_current, 0x400000u);
-        EXPECT_EQ(g_dma_sound_regs[0x01] & 1, 1) << "still playing";
+        EXPECT_LT(g_dmasound.current, 0x400000u);
+        EXPECT_EQ(g_dmasound.regs[0x01] & 1, 1) << "still playing";
     }
 }
 

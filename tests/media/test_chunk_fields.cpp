@@ -1,0 +1,44 @@
+// Every snapshot chunk's field list names each member of its chip's state
+// once, skipped ones included: a member added to a chip and left out of
+// its list is caught here, where a round trip would not see it.
+#include <gtest/gtest.h>
+
+#include "floppy/fdc.h"
+#include "machine/ikbd.h"
+#include "sound/dmasound.h"
+#include "sound/ym2149.h"
+#include "media/snapshot_fields.h"
+
+namespace {
+
+struct ChunkFields {
+    const char* chunk; // the chunk's tag, and the part of it the list covers
+    int listed;
+    int members;
+};
+
+// The floppy controller's chunk also carries the sound chip's port A,
+// which is no member of the controller.
+void fdc_list(FieldCounter& io, Fdc& f)
+{
+    std::uint8_t port_a = 0;
+    fdc_fields(io, f, port_a);
+}
+
+TEST(ChunkFields, EachListNamesEveryMemberOfItsChip)
+{
+    const ChunkFields cases[] = {
+        {"KEYB", snapshot_listed_count<Ikbd>(ikbd_fields<FieldCounter>), snapshot_member_count<Ikbd>()},
+        {"KEYB modes", snapshot_listed_count<IkbdModes>(ikbd_mode_fields<FieldCounter>),
+         snapshot_member_count<IkbdModes>()},
+        {"FDC!", snapshot_listed_count<Fdc>(fdc_list), snapshot_member_count<Fdc>()},
+        {"SND!", snapshot_listed_count<Ym2149>(ym_fields<FieldCounter>), snapshot_member_count<Ym2149>()},
+        {"DAC!", snapshot_listed_count<DmaSound>(dmasound_fields<FieldCounter>), snapshot_member_count<DmaSound>()},
+    };
+    for (const ChunkFields& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(c.listed, c.members);
+    }
+}
+
+} // namespace

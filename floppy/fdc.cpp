@@ -84,8 +84,8 @@ void delay(std::int64_t cycles)
     g_fdc.completion_time = static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT_MIN, INT_MAX));
 }
 
-void release_line() { g_mfp_regs[mfp_gpip] |= gpip_fdc; }
-void assert_line() { g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~gpip_fdc); }
+void release_line() { g_mfp.regs[mfp_gpip] |= gpip_fdc; }
+void assert_line() { g_mfp.regs[mfp_gpip] &= static_cast<std::uint8_t>(~gpip_fdc); }
 
 // Port A bit 0 = 1 selects side 0.
 std::int32_t side() { return ~g_psg_regs[14] & 1; }

@@ -18,7 +18,7 @@ bool receive(const SchedPass& pass, std::uint8_t byte)
 {
     g_acia_regs[0] |= receive_register_full | interrupt_request;
     g_acia_regs[2] = byte;
-    g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~0x10);
+    g_mfp.regs[mfp_gpip] &= static_cast<std::uint8_t>(~0x10);
     return mfp_raise_input(pass, mfp_channel_acia, event_acia);
 }
 
@@ -40,7 +40,7 @@ std::uint32_t acia_read_keyboard_status(std::uint32_t, const MemoryRegion*, std:
 std::uint32_t acia_read_keyboard_data(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
     g_acia_regs[0] = 0;
-    g_mfp_regs[mfp_gpip] |= 0x10; // the line goes high again: no interrupt pending
+    g_mfp.regs[mfp_gpip] |= 0x10; // the line goes high again: no interrupt pending
     g_cpu_core.callback_remaining -= 8;
     return g_acia_regs[2];
 }

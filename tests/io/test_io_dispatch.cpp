@@ -67,8 +67,7 @@ struct SavedState {
     std::tuple<T&...> where;
     std::tuple<T...> what;
 };
-SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dma_sound_regs, g_mfp_timer_a,
-                      g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_psg_regs, g_psg_selected, g_psg_wait_counter,
+SavedState k_power_on(g_mfp, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dma_sound_regs, g_psg_regs, g_psg_selected, g_psg_wait_counter,
                       g_shift_mode, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
@@ -129,7 +128,7 @@ protected:
 
 TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
 {
-    g_mfp_regs[mfp_gpip] = 0x25;
+    g_mfp.regs[mfp_gpip] = 0x25;
     g_acia_regs[0] = 0x81;
     g_acia_regs[2] = 0x39;
     struct Case {
@@ -192,7 +191,7 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
     EXPECT_EQ(g_psg_regs[8], 0x0D) << "the word write to $FF88FC selected 8, the one to $FF88FE stored its high byte";
     EXPECT_EQ(g_psg_regs[7], 0x3F);
     EXPECT_EQ(g_psg_selected, 16);
-    EXPECT_EQ(g_mfp_regs[mfp_gpip] & 0x10, 0x10) << "the keyboard data read released the interrupt line";
+    EXPECT_EQ(g_mfp.regs[mfp_gpip] & 0x10, 0x10) << "the keyboard data read released the interrupt line";
 }
 
 // A register page of the recording device, for bytes and words.
@@ -308,9 +307,9 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
 TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
 {
     const auto scramble = [] {
-        for (MfpTimer* t : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
-            *t = {300, 7, 1234, 5};
-        g_mfp_regs.fill(0x5A);
+        for (MfpTimer& t : g_mfp.timer)
+            t = {300, 7, 1234, 5};
+        g_mfp.regs.fill(0x5A);
         g_shifter_regs.fill(0x33);
         g_video_base = 0x123456;
         g_video_frame_base = 0x654320;
@@ -339,10 +338,10 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         scramble();
         way.reset();
         EXPECT_EQ(g_psg_wait_counter, 5) << "the sound chip's wait count is left alone";
-        for (const MfpTimer* t : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d}) {
-            EXPECT_EQ(t->next, -1);
-            EXPECT_EQ(t->tick, 7);
-            EXPECT_EQ(t->period, 300);
+        for (const MfpTimer& t : g_mfp.timer) {
+            EXPECT_EQ(t.next, -1);
+            EXPECT_EQ(t.tick, 7);
+            EXPECT_EQ(t.period, 300);
         }
         // What the 68000 then reads.
         run_accesses({rb(0xFFFA07, 0xFF), rb(0xFFFA09, 0xFF), rb(0xFFFA0B, 0), rb(0xFFFA0D, 0), rb(0xFFFA0F, 0),

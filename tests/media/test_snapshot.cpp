@@ -414,8 +414,8 @@ TEST_F(Snapshot, AFileThatCannotBeLoadedLeavesTheMachineAsItWas)
 
 TEST_F(Snapshot, AnMfpTimerBroughtBackWithoutItsStepIsRetimedFromItsRegisters)
 {
-    g_mfp_regs[mfp_ierb] |= 0x20;
-    const std::int32_t period = g_mfp_timer_c.period;
+    g_mfp.regs[mfp_ierb] |= 0x20;
+    const std::int32_t period = g_mfp.timer[mfp_timer_c].period;
     ASSERT_GT(period, 0) << "the census runs timer C";
     Bytes file = state();
     const Chunk mfp = [&] {
@@ -429,8 +429,8 @@ TEST_F(Snapshot, AnMfpTimerBroughtBackWithoutItsStepIsRetimedFromItsRegisters)
     put_le32(file, timer_c + 8, 0); // period
     write_file(path("mfp.snap"), file);
     ASSERT_TRUE(snapshot_transfer(path("mfp.snap").c_str(), true));
-    EXPECT_EQ(g_mfp_timer_c.tick, 208);
-    EXPECT_EQ(g_mfp_timer_c.period, period);
+    EXPECT_EQ(g_mfp.timer[mfp_timer_c].tick, 208);
+    EXPECT_EQ(g_mfp.timer[mfp_timer_c].period, period);
 }
 
 TEST_F(Snapshot, ASaveThatFailsKeepsTheFileItWouldReplace)

@@ -64,7 +64,7 @@ std::uint32_t g_jitter_state = 1;
 
 void restart_jitter(std::int32_t t)
 {
-    g_jitter_state = g_jitter_seed ^ static_cast<std::uint32_t>(g_frame_counter) * 0x9E3779B1u ^
+    g_jitter_state = g_jitter_seed ^ static_cast<std::uint32_t>(g_sched.frame_counter) * 0x9E3779B1u ^
                      static_cast<std::uint32_t>(t) * 0x85EBCA6Bu;
 }
 

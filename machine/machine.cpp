@@ -94,12 +94,12 @@ std::int32_t mix_sound(const MachineFrameHost& host, std::int32_t nominal, std::
 // the renderer and watched for the 68000's writes.
 void begin_frame()
 {
-    g_frame_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_frame_counter) + 1);
+    g_sched.frame_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_sched.frame_counter) + 1);
     machine_start_event_lists();
     g_display_active = 0;
     g_top_border_open = 0;
     g_bottom_border_open = 0;
-    g_line_counter = 0;
+    g_sched.line_counter = 0;
     dmasound_begin_frame();
     sched_copy_screen();
     video_reset_line_windows();
@@ -139,7 +139,7 @@ MachineStepEnd machine_step(MachineStepMode mode, void (*end_frame)(), const std
         }
         if (e == 0) {
             cpu_service_interrupt_now();
-            if (stop_on_event && stop_on_event[g_last_event])
+            if (stop_on_event && stop_on_event[g_sched.last_event])
                 return MachineStepEnd::stopped_at_interrupt;
             if (sched_next_event() == -1)
                 end_frame();

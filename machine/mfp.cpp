@@ -391,7 +391,7 @@ bool mfp_raise_channel(const MfpChannel& c, EventCode code)
         return false;
     if (g_mfp.regs[mfp_vr] & 0x08)
         g_mfp.regs[c.in_service] |= c.bit;
-    g_last_event = code;
+    g_sched.last_event = code;
     return true;
 }
 
@@ -428,7 +428,7 @@ bool mfp_count_line(const SchedPass& pass)
 {
     if (!g_display_active || !pass.line_event)
         return false;
-    if (g_line_counter == 263 && !g_bottom_border_open)
+    if (g_sched.line_counter == 263 && !g_bottom_border_open)
         g_display_active = 0;
     if (--g_mfp.timer[mfp_timer_b].event_count != 0)
         return false;

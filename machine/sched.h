@@ -6,20 +6,16 @@
 
 #include <cstdint>
 
+#include "machine/acia.h"
 #include "machine/clock.h"
 
-// The times of the scheduler's own slots: the VBL, the HBL and the Timer B
-// line event (the last without the line's jitter).
-extern std::int32_t g_vbl_next;
-extern std::int32_t g_hbl_next;
-extern std::int32_t g_line_event_next;
 // 0 or 4 cycles added to the line events, by frame and line.
 inline constexpr int line_jitter_size = 33;
 extern const std::int32_t g_line_jitter[line_jitter_size];
 
 // Carries out the events due at the odometer. -1 when the frame is due
 // (nothing else is done then: the caller ends the frame); 0 when an
-// interrupt was queued (g_last_event names its event); otherwise the cycles
+// interrupt was queued (g_sched.last_event names its event); otherwise the cycles
 // to the nearest event rounded up to a multiple of 4, which is 0 or negative
 // when that event is already past.
 std::int32_t sched_next_event();
@@ -33,7 +29,22 @@ void sched_copy_screen();
 // odometer), or to its restart time, as each slot says.
 void sched_rebase();
 
-// The "IT! " snapshot chunk: the scheduler's event times and counters.
+// The "IT! " snapshot chunk: the scheduler's event times and counters, and
+// the keyboard tick's time among them.
+template <class Io> void sched_fields(Io& io, Sched& sched, Acia& acia)
+{
+    io.version(1);
+    io.i32(sched.last_event);
+    io.i32(acia.next);
+    io.i32(sched.vbl_next);
+    io.i32(sched.line_counter);
+    io.i32(sched.reserved);
+    io.i32(sched.hbl_next);
+    io.i32(sched.line_event_next);
+    io.i32(sched.frame_counter);
+    io.skip(acia.regs); // the ACIAs' registers are not kept in the file
+}
+
 struct SnapshotFile;
 bool sched_save_chunk(SnapshotFile& file);
 bool sched_load_chunk(SnapshotFile& file);

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <type_traits>
 
 #include "media/snapshot.h"
@@ -130,11 +131,12 @@ template <class T> constexpr int snapshot_member_count()
     return snapshot_detail::count_members<T>();
 }
 
-// The number of members the field list names for T.
-template <class T, class List> int snapshot_listed_count(List list)
+// The number of members the field list names for T, or for the structs T...
+// that one chunk lists together (a list over several chips' state).
+template <class... T, class List> int snapshot_listed_count(List list)
 {
     FieldCounter counter;
-    T probe{};
-    list(counter, probe);
+    std::tuple<T...> probes{};
+    std::apply([&](T&... probe) { list(counter, probe...); }, probes);
     return counter.count;
 }

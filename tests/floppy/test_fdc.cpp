@@ -77,15 +77,18 @@ class Controller : public DriveTest {
 protected:
     void SetUp() override
     {
+        saved_mfp_ = g_mfp;
+        saved_sched_ = g_sched;
+        saved_acia_ = g_acia;
         DriveTest::SetUp();
         headless_reset();
         g_cpu_context.odometer = 0;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
-        g_vbl_next = 80;
-        g_hbl_next = 16;
-        g_line_event_next = 432;
-        g_line_counter = 0;
-        g_acia_next = 10016;
+        g_sched.vbl_next = 80;
+        g_sched.hbl_next = 16;
+        g_sched.line_event_next = 432;
+        g_sched.line_counter = 0;
+        g_acia.next = 10016;
         g_mfp.regs.fill(0);
         g_mfp.regs[mfp_ierb] = 0x80; // channel 7 enabled and masked: its interrupts wait in IPRB
         g_psg_regs[14] = k_side_0;
@@ -107,7 +110,15 @@ protected:
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
         DriveTest::TearDown();
+        g_mfp = saved_mfp_;
+        g_sched = saved_sched_;
+        g_acia = saved_acia_;
     }
+
+private:
+    Mfp saved_mfp_;
+    Sched saved_sched_;
+    Acia saved_acia_;
 
 public:
     std::int64_t now() const { return frames * frame_cycles + g_cpu_context.odometer; }

@@ -67,7 +67,7 @@ struct SavedState {
     std::tuple<T&...> where;
     std::tuple<T...> what;
 };
-SavedState k_power_on(g_mfp, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dma_sound_regs, g_psg_regs, g_psg_selected, g_psg_wait_counter,
+SavedState k_power_on(g_mfp, g_shifter_regs, g_acia, g_blitter_regs, g_dma_sound_regs, g_psg_regs, g_psg_selected, g_psg_wait_counter,
                       g_shift_mode, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
@@ -129,8 +129,8 @@ protected:
 TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
 {
     g_mfp.regs[mfp_gpip] = 0x25;
-    g_acia_regs[0] = 0x81;
-    g_acia_regs[2] = 0x39;
+    g_acia.regs[0] = 0x81;
+    g_acia.regs[2] = 0x39;
     struct Case {
         const char* behaviour;
         std::int32_t machine;

@@ -79,8 +79,8 @@ public:
     // not a frame, such as a held reset key, does not count).
     void frames(std::int32_t n)
     {
-        const std::int32_t end = g_frame_counter + n;
-        for (int guard = 0; g_frame_counter < end && guard < 4 * n + 16; ++guard)
+        const std::int32_t end = g_sched.frame_counter + n;
+        for (int guard = 0; g_sched.frame_counter < end && guard < 4 * n + 16; ++guard)
             shell_main_loop_pass();
     }
 

@@ -53,12 +53,12 @@ TEST(Frame, TheFirstLineEventOfAFrameFallsAtItsJitteredTime)
 {
     RomRun run(std::span(k_m68k_census, k_m68k_census_size));
     for (int i = 0; i < 40; ++i) {
-        const std::int32_t f = g_frame_counter;
+        const std::int32_t f = g_sched.frame_counter;
         run.frames(1);
         SCOPED_TRACE(f);
-        const std::int32_t first = g_line_event_next + g_line_jitter[g_frame_counter % 33];
+        const std::int32_t first = g_sched.line_event_next + g_line_jitter[g_sched.frame_counter % 33];
         EXPECT_EQ(first, 432 + g_line_jitter[f % 33] + g_line_jitter[(f + 1) % 33]);
-        EXPECT_EQ(g_vbl_next, 80);
+        EXPECT_EQ(g_sched.vbl_next, 80);
         EXPECT_LT(g_cpu_context.odometer, 512) << "the odometer moved back by one frame";
     }
 }
@@ -116,14 +116,15 @@ protected:
     {
         saved_mfp_ = g_mfp;
         saved_fdc_ = g_fdc;
-        saved_ = {g_vbl_next, g_hbl_next, g_line_event_next, g_line_counter, g_acia_next};
+        saved_sched_ = g_sched;
+        saved_acia_ = g_acia;
         saved_context_ = g_cpu_context;
         for (MfpRegister r : {mfp_iera, mfp_ierb, mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb,
                               mfp_tacr, mfp_tbcr, mfp_tcdcr})
             g_mfp.regs[r] = 0;
         g_mfp.regs[mfp_vr] = 0x40;
-        g_vbl_next = g_hbl_next = g_line_event_next = g_acia_next = 1 << 30;
-        g_line_counter = 0;
+        g_sched.vbl_next = g_sched.hbl_next = g_sched.line_event_next = g_acia.next = 1 << 30;
+        g_sched.line_counter = 0;
         g_fdc.action = FdcAction::none;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
         g_cpu_context.sr = 0x2000;
@@ -134,20 +135,18 @@ protected:
     {
         g_mfp = saved_mfp_;
         g_fdc = saved_fdc_;
+        g_sched = saved_sched_;
+        g_acia = saved_acia_;
         g_display_active = 0;
         g_bottom_border_open = 0;
-        g_vbl_next = saved_[0];
-        g_hbl_next = saved_[1];
-        g_line_event_next = saved_[2];
-        g_line_counter = saved_[3];
-        g_acia_next = saved_[4];
         g_cpu_context = saved_context_;
     }
 
 private:
     Mfp saved_mfp_;
     FdcState saved_fdc_;
-    std::array<std::int32_t, 5> saved_;
+    Sched saved_sched_;
+    Acia saved_acia_;
     CpuContext saved_context_;
 };
 
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
              EXPECT_GT(sched_next_event(), 0);
              EXPECT_EQ(g_mfp.regs[mfp_iprb] & 0x20, 0x20);
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_timer_c);
+             EXPECT_EQ(g_sched.last_event, event_timer_c);
              EXPECT_EQ(g_mfp.regs[mfp_iprb] & 0x20, 0) << "handed over";
              EXPECT_TRUE(level_pending(6));
              EXPECT_EQ(g_cpu_context.irq_request[6], 0x45) << "vector base $40, channel 5";
@@ -194,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
              g_mfp.regs[mfp_imrb] |= 0x40;
              g_mfp.regs[mfp_iprb] |= 0x40;
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_acia);
+             EXPECT_EQ(g_sched.last_event, event_acia);
              EXPECT_EQ(g_mfp.regs[mfp_isrb], 0x60) << "the ACIA is in service too";
              cpu_takes_level_6();
              g_mfp.regs[mfp_isrb] = 0x20;
@@ -228,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
              timer_a_due();
              timer_c_due();
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_timer_a);
+             EXPECT_EQ(g_sched.last_event, event_timer_a);
              EXPECT_EQ(g_mfp.regs[mfp_iprb] & 0x20, 0) << "Timer C's turn has not come in this call";
          }},
         Rule{"of two next events at the same time the earlier step keeps the event",
@@ -237,22 +236,22 @@ INSTANTIATE_TEST_SUITE_P(
              timer_c_due();
              g_mfp.timer[mfp_timer_a].next = g_mfp.timer[mfp_timer_c].next = g_cpu_context.odometer + 501;
              EXPECT_EQ(sched_next_event(), 504) << "rounded up to a multiple of 4";
-             EXPECT_EQ(g_last_event, event_timer_a);
+             EXPECT_EQ(g_sched.last_event, event_timer_a);
          }},
         Rule{"a VBL whose level is still pending is lost",
          [] {
-             g_vbl_next = g_cpu_context.odometer;
+             g_sched.vbl_next = g_cpu_context.odometer;
              cpu_raise_interrupt(4, -1);
              EXPECT_GT(sched_next_event(), 0);
-             EXPECT_EQ(g_vbl_next, g_cpu_context.odometer + frame_cycles);
+             EXPECT_EQ(g_sched.vbl_next, g_cpu_context.odometer + frame_cycles);
          }},
         Rule{"an HBL is queued at level 2 and the next one is a line later",
          [] {
-             g_hbl_next = g_cpu_context.odometer - 4;
+             g_sched.hbl_next = g_cpu_context.odometer - 4;
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_hbl);
+             EXPECT_EQ(g_sched.last_event, event_hbl);
              EXPECT_TRUE(level_pending(2));
-             EXPECT_EQ(g_hbl_next, g_cpu_context.odometer + 508);
+             EXPECT_EQ(g_sched.hbl_next, g_cpu_context.odometer + 508);
          }},
         Rule{"a motor-off action already past asks for a call at once",
          [] {
@@ -281,14 +280,14 @@ TEST_P(TimerBLines, TimerBInEventCountModeCountsTheDisplayedLines)
     g_mfp.regs[mfp_tbdr] = c.tbdr;
     g_mfp.regs[mfp_tbcr] = 8;
     g_mfp.timer[mfp_timer_b].event_count = c.tbdr;
-    g_line_event_next = 432;
+    g_sched.line_event_next = 432;
     g_cpu_context.odometer = 0;
     g_display_active = 0;
     int interrupts = 0;
     for (int steps = 0; steps < 100000 && g_cpu_context.odometer < frame_cycles; ++steps) {
         g_bottom_border_open = c.bottom_border_open;
         const std::int32_t e = sched_next_event();
-        if (e == 0 && g_last_event == event_timer_b) {
+        if (e == 0 && g_sched.last_event == event_timer_b) {
             ++interrupts;
             cpu_takes_level_6();
         } else if (e > 0) {

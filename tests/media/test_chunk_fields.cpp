@@ -4,7 +4,9 @@
 // rather than going missing from every snapshot unnoticed.
 #include <gtest/gtest.h>
 
+#include "machine/acia.h"
 #include "machine/mfp.h"
+#include "machine/sched.h"
 #include "media/snapshot_fields.h"
 
 namespace {
@@ -22,6 +24,8 @@ TEST(ChunkFields, EachChunkListsEveryMemberOfItsChip)
         {"MFP! timer",
          snapshot_listed_count<MfpTimer>([](FieldCounter& io, MfpTimer& t) { mfp_timer_fields(io, t, true); }),
          snapshot_member_count<MfpTimer>()},
+        {"IT! ", snapshot_listed_count<Sched, Acia>(sched_fields<FieldCounter>),
+         snapshot_member_count<Sched>() + snapshot_member_count<Acia>()},
     };
     for (const ChunkFields& c : chunks) {
         SCOPED_TRACE(c.chunk);

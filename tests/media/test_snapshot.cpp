@@ -320,10 +320,10 @@ TEST_F(Snapshot, ANegativeFrameCounterStillPicksALineJitter)
             put_le32(file, c.at + 8 + 4 * 8, 0xFFFFFF9C); // -100
     write_file(path("frames.snap"), file);
     ASSERT_TRUE(snapshot_transfer(path("frames.snap").c_str(), true));
-    EXPECT_EQ(g_frame_counter, -100);
+    EXPECT_EQ(g_sched.frame_counter, -100);
     run_.frames(40);
-    EXPECT_EQ(g_frame_counter, -60);
-    const std::int32_t jitter = g_line_event_next - 432;
+    EXPECT_EQ(g_sched.frame_counter, -60);
+    const std::int32_t jitter = g_sched.line_event_next - 432;
     EXPECT_TRUE(jitter == 0 || jitter == 4) << jitter;
 }
 

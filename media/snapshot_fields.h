@@ -18,6 +18,14 @@
 // the count with snapshot_member_count<T>(), so a member added to the
 // struct and left out of the list is caught.
 //
+// A field that a later version of the chunk added is listed under
+// io.since(v), which only a reader of an older chunk finds false:
+//
+//   if (io.since(2))
+//       io.i32(blitter.source_buffer);
+//   else
+//       io.skip(blitter.source_buffer); // an older chunk leaves it as it is
+//
 // The encodings are those of snapshot.h: i32 is an int of 4 bytes (for any
 // integer, enum or bool member), bytes is the member's raw bytes, block
 // its LZO-packed bytes.
@@ -34,6 +42,7 @@ struct SnapshotWriter {
     SnapshotFile& file;
 
     void version(std::int32_t v) { snapshot_write_int(file, v); }
+    bool since(std::int32_t) const { return true; }
     template <class T> void i32(T& v)
     {
         static_assert(sizeof(T) <= 4, "a wider member would lose its high bits");
@@ -65,6 +74,7 @@ struct SnapshotReader {
     std::int32_t read_version = 0;
 
     void version(std::int32_t) { read_version = snapshot_read_int(file); }
+    bool since(std::int32_t v) const { return read_version >= v; }
     template <class T> void i32(T& v)
     {
         const std::int32_t x = snapshot_read_int(file);
@@ -96,6 +106,7 @@ struct FieldCounter {
     int count = 0;
 
     void version(std::int32_t) {}
+    bool since(std::int32_t) const { return true; }
     template <class T> void i32(T&) { ++count; }
     template <class T> void bytes(T&) { ++count; }
     template <class T> void block(T&) { ++count; }

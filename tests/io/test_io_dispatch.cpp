@@ -67,7 +67,7 @@ struct SavedState {
     std::tuple<T&...> where;
     std::tuple<T...> what;
 };
-SavedState k_power_on(g_mfp, g_shifter_regs, g_acia, g_blitter_regs, g_dma_sound_regs, g_psg_regs, g_psg_selected, g_psg_wait_counter,
+SavedState k_power_on(g_mfp, g_shifter_regs, g_acia, g_blitter, g_dma_sound_regs, g_psg_regs, g_psg_selected, g_psg_wait_counter,
                       g_shift_mode, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
                       g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
 
@@ -290,14 +290,14 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
     for (Access& a : st_accesses)
         a.faults = true;
     g_dma_sound_regs.fill(0);
-    g_blitter_regs.fill(0);
+    g_blitter.regs.fill(0);
 
     {
         SCOPED_TRACE("on an ST");
         g_machine_config.machine = 0;
         run_accesses(st_accesses);
         EXPECT_EQ(g_dma_sound_regs[1], 0) << "nothing reached the DMA sound";
-        EXPECT_EQ(g_blitter_regs[0], 0) << "nothing reached the blitter";
+        EXPECT_EQ(g_blitter.regs[0], 0) << "nothing reached the blitter";
     }
     SCOPED_TRACE("on an STE");
     g_machine_config.machine = 1;

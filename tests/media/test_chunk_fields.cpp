@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/acia.h"
+#include "machine/blitter.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
 #include "media/snapshot_fields.h"
@@ -26,6 +27,7 @@ TEST(ChunkFields, EachChunkListsEveryMemberOfItsChip)
          snapshot_member_count<MfpTimer>()},
         {"IT! ", snapshot_listed_count<Sched, Acia>(sched_fields<FieldCounter>),
          snapshot_member_count<Sched>() + snapshot_member_count<Acia>()},
+        {"BLT!", snapshot_listed_count<Blitter>(blitter_fields<FieldCounter>), snapshot_member_count<Blitter>()},
     };
     for (const ChunkFields& c : chunks) {
         SCOPED_TRACE(c.chunk);

@@ -426,10 +426,10 @@ bool mfp_expire(const SchedPass& pass, MfpTimer& timer, const MfpChannel& c, Eve
 
 bool mfp_count_line(const SchedPass& pass)
 {
-    if (!g_display_active || !pass.line_event)
+    if (!g_shifter.display_active || !pass.line_event)
         return false;
-    if (g_sched.line_counter == 263 && !g_bottom_border_open)
-        g_display_active = 0;
+    if (g_sched.line_counter == 263 && !g_shifter.bottom_border_open)
+        g_shifter.display_active = 0;
     if (--g_mfp.timer[mfp_timer_b].event_count != 0)
         return false;
     g_mfp.timer[mfp_timer_b].event_count = g_mfp.regs[mfp_tbdr];

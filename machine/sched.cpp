@@ -48,7 +48,7 @@ namespace {
         ++g_sched.line_counter;
         pass.line_event = true;
         if (g_sched.line_counter == 64)
-            g_display_active = 1;
+            g_shifter.display_active = 1;
     }
     const std::int32_t t = g_sched.line_event_next + line_jitter(g_sched.line_counter);
     if (t < frame_cycles)
@@ -159,9 +159,9 @@ void sched_rebase()
 
 void sched_copy_screen()
 {
-    std::memcpy(g_screen_shadow, g_ram_base + (g_video_frame_base & 0x3FFFFF), screen_shadow_size);
-    g_screen_shadow_base = g_video_frame_base;
-    bus_move_screen_window(g_video_frame_base);
+    std::memcpy(g_screen_shadow, g_ram_base + (g_shifter.video_frame_base & 0x3FFFFF), screen_shadow_size);
+    g_screen_shadow_base = g_shifter.video_frame_base;
+    bus_move_screen_window(g_shifter.video_frame_base);
 }
 
 namespace {

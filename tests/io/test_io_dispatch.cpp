@@ -67,9 +67,9 @@ struct SavedState {
     std::tuple<T&...> where;
     std::tuple<T...> what;
 };
-SavedState k_power_on(g_mfp, g_shifter_regs, g_acia, g_blitter, g_dma_sound_regs, g_psg_regs, g_psg_selected, g_psg_wait_counter,
-                      g_shift_mode, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection, g_dma_not_floppy,
-                      g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
+SavedState k_power_on(g_mfp, g_shifter, g_acia, g_blitter, g_dma_sound_regs, g_psg_regs, g_psg_selected,
+                      g_psg_wait_counter, g_ikbd_mouse_enabled, g_pending_dma_address, g_fdc_selection,
+                      g_dma_not_floppy, g_mmu_config, g_fdc);
 
 class Io : public MachineTest {
 protected:
@@ -184,7 +184,7 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
         g_machine_config.machine = c.machine;
         run_accesses(c.accesses);
     }
-    EXPECT_EQ(g_video_base, 0x078020u) << "$FF8201, the low byte of the word at $FF8202, and the STE's $FF820D";
+    EXPECT_EQ(g_shifter.video_base, 0x078020u) << "$FF8201, the low byte of the word at $FF8202, and the STE's $FF820D";
     EXPECT_EQ(g_fdc.dma_address, 0x123456);
     EXPECT_EQ(g_fdc.track, 0x23) << "the low byte of the written word";
     EXPECT_EQ(g_fdc.sector_count, 2);
@@ -310,10 +310,10 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         for (MfpTimer& t : g_mfp.timer)
             t = {300, 7, 1234, 5};
         g_mfp.regs.fill(0x5A);
-        g_shifter_regs.fill(0x33);
-        g_video_base = 0x123456;
-        g_video_frame_base = 0x654320;
-        g_shift_mode = 1;
+        g_shifter.regs.fill(0x33);
+        g_shifter.video_base = 0x123456;
+        g_shifter.video_frame_base = 0x654320;
+        g_shifter.shift_mode = 1;
         g_ikbd_mouse_enabled = 0;
         g_psg_regs.fill(0x11);
         g_psg_selected = 7;
@@ -354,9 +354,9 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         g_machine_config.machine = 1;
         run_accesses({rb(0xFF820F, 0x00)});
         g_machine_config.machine = 0;
-        EXPECT_EQ(g_video_base, 0u);
-        EXPECT_EQ(g_video_frame_base, 0u);
-        EXPECT_EQ(g_shift_mode, 0);
+        EXPECT_EQ(g_shifter.video_base, 0u);
+        EXPECT_EQ(g_shifter.video_frame_base, 0u);
+        EXPECT_EQ(g_shifter.shift_mode, 0);
         EXPECT_EQ(g_ikbd_mouse_enabled, 1);
     }
 }

@@ -137,8 +137,8 @@ protected:
         g_fdc = saved_fdc_;
         g_sched = saved_sched_;
         g_acia = saved_acia_;
-        g_display_active = 0;
-        g_bottom_border_open = 0;
+        g_shifter.display_active = 0;
+        g_shifter.bottom_border_open = 0;
         g_cpu_context = saved_context_;
     }
 
@@ -282,10 +282,10 @@ TEST_P(TimerBLines, TimerBInEventCountModeCountsTheDisplayedLines)
     g_mfp.timer[mfp_timer_b].event_count = c.tbdr;
     g_sched.line_event_next = 432;
     g_cpu_context.odometer = 0;
-    g_display_active = 0;
+    g_shifter.display_active = 0;
     int interrupts = 0;
     for (int steps = 0; steps < 100000 && g_cpu_context.odometer < frame_cycles; ++steps) {
-        g_bottom_border_open = c.bottom_border_open;
+        g_shifter.bottom_border_open = c.bottom_border_open;
         const std::int32_t e = sched_next_event();
         if (e == 0 && g_sched.last_event == event_timer_b) {
             ++interrupts;

@@ -8,6 +8,7 @@
 #include "machine/blitter.h"
 #include "machine/mfp.h"
 #include "machine/sched.h"
+#include "machine/shifter.h"
 #include "media/snapshot_fields.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEST(ChunkFields, EachChunkListsEveryMemberOfItsChip)
         {"IT! ", snapshot_listed_count<Sched, Acia>(sched_fields<FieldCounter>),
          snapshot_member_count<Sched>() + snapshot_member_count<Acia>()},
         {"BLT!", snapshot_listed_count<Blitter>(blitter_fields<FieldCounter>), snapshot_member_count<Blitter>()},
+        {"SHFT", snapshot_listed_count<Shifter>(shifter_fields<FieldCounter>), snapshot_member_count<Shifter>()},
     };
     for (const ChunkFields& c : chunks) {
         SCOPED_TRACE(c.chunk);

@@ -301,15 +301,15 @@ TEST_F(Snapshot, OlderChunksLoadWithWhatTheyDoNotHold)
     EXPECT_EQ(g_rom_loaded, 1);
 
     // "SHFT" of version 1: no shift mode, the renderer's stays.
-    g_shift_mode = 1;
+    g_shifter.shift_mode = 1;
     write_file(path("shft1.snap"), with_chunk(file, "SHFT", [](Bytes p) {
                    put_le32(p, 0, 1);
                    p.resize(p.size() - 4);
                    return p;
                }));
     EXPECT_TRUE(snapshot_transfer(path("shft1.snap").c_str(), true));
-    EXPECT_EQ(g_shift_mode, 1);
-    g_shift_mode = 0;
+    EXPECT_EQ(g_shifter.shift_mode, 1);
+    g_shifter.shift_mode = 0;
 }
 
 TEST_F(Snapshot, ANegativeFrameCounterStillPicksALineJitter)

@@ -19,9 +19,13 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "host/headless/headless.h"
+#include "machine/acia.h"
+#include "machine/blitter.h"
 #include "machine/machine.h"
 #include "machine/memory.h"
+#include "machine/mfp.h"
 #include "machine/sched.h"
+#include "machine/shifter.h"
 
 struct RomRunOptions {
     std::int32_t machine = 0;  // the machine flags: 1 for an STE
@@ -65,11 +69,14 @@ public:
         shell_set_run_state(run_running);
     }
 
+    // The chips go back to what they held before the run, so that no test
+    // finds the state that an earlier one left.
     ~RomRun()
     {
         if (started_)
             shell_shutdown();
         std::remove(path_.c_str());
+        saved_.put_back();
     }
 
     RomRun(const RomRun&) = delete;
@@ -96,6 +103,23 @@ public:
     }
 
 private:
+    struct Chips {
+        Mfp mfp = g_mfp;
+        Shifter shifter = g_shifter;
+        Blitter blitter = g_blitter;
+        Acia acia = g_acia;
+        Sched sched = g_sched;
+        void put_back() const
+        {
+            g_mfp = mfp;
+            g_shifter = shifter;
+            g_blitter = blitter;
+            g_acia = acia;
+            g_sched = sched;
+        }
+    };
+
+    Chips saved_; // taken before the start-up
     inline static Options s_options;
     // Runs of several test programs at once never share an image file.
     inline static unsigned s_instance = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -29,6 +29,7 @@
 #include "sound/ym2149.h"
 #include "tests/floppy/deflate_writer.h"
 #include "tests/floppy/disk_fixtures.h"
+#include "tests/machine/saved_chips.h"
 
 namespace {
 
@@ -77,9 +78,7 @@ class Controller : public DriveTest {
 protected:
     void SetUp() override
     {
-        saved_mfp_ = g_mfp;
-        saved_sched_ = g_sched;
-        saved_acia_ = g_acia;
+        saved_chips_ = SavedChips{};
         DriveTest::SetUp();
         headless_reset();
         g_cpu_context.odometer = 0;
@@ -110,15 +109,11 @@ protected:
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
         DriveTest::TearDown();
-        g_mfp = saved_mfp_;
-        g_sched = saved_sched_;
-        g_acia = saved_acia_;
+        saved_chips_.put_back();
     }
 
 private:
-    Mfp saved_mfp_;
-    Sched saved_sched_;
-    Acia saved_acia_;
+    SavedChips saved_chips_;
 
 public:
     std::int64_t now() const { return frames * frame_cycles + g_cpu_context.odometer; }

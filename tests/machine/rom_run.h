@@ -19,13 +19,10 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "host/headless/headless.h"
-#include "machine/acia.h"
-#include "machine/blitter.h"
 #include "machine/machine.h"
 #include "machine/memory.h"
-#include "machine/mfp.h"
 #include "machine/sched.h"
-#include "machine/shifter.h"
+#include "tests/machine/saved_chips.h"
 
 struct RomRunOptions {
     std::int32_t machine = 0;  // the machine flags: 1 for an STE
@@ -103,23 +100,7 @@ public:
     }
 
 private:
-    struct Chips {
-        Mfp mfp = g_mfp;
-        Shifter shifter = g_shifter;
-        Blitter blitter = g_blitter;
-        Acia acia = g_acia;
-        Sched sched = g_sched;
-        void put_back() const
-        {
-            g_mfp = mfp;
-            g_shifter = shifter;
-            g_blitter = blitter;
-            g_acia = acia;
-            g_sched = sched;
-        }
-    };
-
-    Chips saved_; // taken before the start-up
+    SavedChips saved_; // taken before the start-up
     inline static Options s_options;
     // Runs of several test programs at once never share an image file.
     inline static unsigned s_instance = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -17,6 +17,7 @@
 #include "machine/sched.h"
 #include "machine/shifter.h"
 #include "tests/machine/rom_run.h"
+#include "tests/machine/saved_chips.h"
 
 namespace {
 
@@ -114,10 +115,8 @@ class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_mfp_ = g_mfp;
+        saved_chips_ = SavedChips{};
         saved_fdc_ = g_fdc;
-        saved_sched_ = g_sched;
-        saved_acia_ = g_acia;
         saved_context_ = g_cpu_context;
         for (MfpRegister r : {mfp_iera, mfp_ierb, mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb,
                               mfp_tacr, mfp_tbcr, mfp_tcdcr})
@@ -133,20 +132,14 @@ protected:
 
     void TearDown() override
     {
-        g_mfp = saved_mfp_;
+        saved_chips_.put_back();
         g_fdc = saved_fdc_;
-        g_sched = saved_sched_;
-        g_acia = saved_acia_;
-        g_shifter.display_active = 0;
-        g_shifter.bottom_border_open = 0;
         g_cpu_context = saved_context_;
     }
 
 private:
-    Mfp saved_mfp_;
+    SavedChips saved_chips_;
     FdcState saved_fdc_;
-    Sched saved_sched_;
-    Acia saved_acia_;
     CpuContext saved_context_;
 };
 

@@ -331,18 +331,10 @@ void blitter_run()
 
 bool blitter_save_chunk(SnapshotFile& file)
 {
-    SnapshotWriter writer{file};
-    blitter_fields(writer, g_blitter);
-    return true;
+    return snapshot_save_fields(file, blitter_fields<SnapshotWriter>, g_blitter);
 }
 
 bool blitter_load_chunk(SnapshotFile& file)
 {
-    Blitter blitter = g_blitter;
-    SnapshotReader reader{file};
-    blitter_fields(reader, blitter);
-    if (file.failed)
-        return false;
-    g_blitter = blitter;
-    return true;
+    return snapshot_load_fields(file, blitter_fields<SnapshotReader>, [](const Blitter&) { return true; }, g_blitter);
 }

@@ -468,34 +468,25 @@ bool settle(MfpTimer& timer, bool runs, const MfpTimer& rate)
 
 } // namespace
 
-bool mfp_save_chunk(SnapshotFile& file)
-{
-    SnapshotWriter writer{file};
-    mfp_fields(writer, g_mfp);
-    return true;
-}
+bool mfp_save_chunk(SnapshotFile& file) { return snapshot_save_fields(file, mfp_fields<SnapshotWriter>, g_mfp); }
 
 bool mfp_load_chunk(SnapshotFile& file)
 {
-    Mfp mfp = g_mfp;
-    SnapshotReader reader{file};
-    mfp_fields(reader, mfp);
-    if (file.failed)
-        return false;
-
     // What the restored registers say each timer runs at.
-    const IoShadowPage& regs = mfp.regs;
-    const std::uint8_t tacr = regs[mfp_tacr], tbcr = regs[mfp_tbcr], tcdcr = regs[mfp_tcdcr];
-    MfpTimer rate[4] = {};
-    rate_a_b(rate[mfp_timer_a], tacr, regs[mfp_tadr]);
-    rate_a_b(rate[mfp_timer_b], tbcr, regs[mfp_tbdr]);
-    rate_c_d(rate[mfp_timer_c], (tcdcr >> 4) & 7, regs[mfp_tcdr]);
-    rate_c_d(rate[mfp_timer_d], tcdcr & 7, regs[mfp_tddr]);
-    for (const MfpTimerIndex timer : {mfp_timer_a, mfp_timer_b, mfp_timer_c, mfp_timer_d}) {
-        const bool runs = mfp_timer_mode(regs, timer) == MfpTimerMode::delay;
-        if (!settle(mfp.timer[timer], runs, rate[timer]))
-            return false;
-    }
-    g_mfp = mfp;
-    return true;
+    const auto settle_timers = [](Mfp& mfp) {
+        const IoShadowPage& regs = mfp.regs;
+        const std::uint8_t tacr = regs[mfp_tacr], tbcr = regs[mfp_tbcr], tcdcr = regs[mfp_tcdcr];
+        MfpTimer rate[4] = {};
+        rate_a_b(rate[mfp_timer_a], tacr, regs[mfp_tadr]);
+        rate_a_b(rate[mfp_timer_b], tbcr, regs[mfp_tbdr]);
+        rate_c_d(rate[mfp_timer_c], (tcdcr >> 4) & 7, regs[mfp_tcdr]);
+        rate_c_d(rate[mfp_timer_d], tcdcr & 7, regs[mfp_tddr]);
+        for (const MfpTimerIndex timer : {mfp_timer_a, mfp_timer_b, mfp_timer_c, mfp_timer_d}) {
+            const bool runs = mfp_timer_mode(regs, timer) == MfpTimerMode::delay;
+            if (!settle(mfp.timer[timer], runs, rate[timer]))
+                return false;
+        }
+        return true;
+    };
+    return snapshot_load_fields(file, mfp_fields<SnapshotReader>, settle_timers, g_mfp);
 }

@@ -72,8 +72,15 @@ namespace {
     return false;
 }
 
-[[gnu::always_inline]] inline bool vbl(SchedPass& pass) { return blank(pass, g_sched.vbl_next, frame_cycles, 4, event_vbl); }
-[[gnu::always_inline]] inline bool hbl(SchedPass& pass) { return blank(pass, g_sched.hbl_next, line_cycles, 2, event_hbl); }
+[[gnu::always_inline]] inline bool vbl(SchedPass& pass)
+{
+    return blank(pass, g_sched.vbl_next, frame_cycles, 4, event_vbl);
+}
+
+[[gnu::always_inline]] inline bool hbl(SchedPass& pass)
+{
+    return blank(pass, g_sched.hbl_next, line_cycles, 2, event_hbl);
+}
 
 std::int32_t first_line_event() { return 432 + line_jitter(0); }
 std::int32_t first_vbl() { return 80; }
@@ -172,24 +179,17 @@ bool within_reach(std::int32_t t) { return t >= -frame_cycles && t <= 3 * frame_
 
 bool sched_save_chunk(SnapshotFile& file)
 {
-    SnapshotWriter writer{file};
-    sched_fields(writer, g_sched, g_acia);
-    return true;
+    return snapshot_save_fields(file, sched_fields<SnapshotWriter>, g_sched, g_acia);
 }
 
 // Times that do not lie within reach of the frame refuse the chunk, as
 // they would hold the scheduler in one place for a very long time.
 bool sched_load_chunk(SnapshotFile& file)
 {
-    Sched sched = g_sched;
-    Acia acia = g_acia;
-    SnapshotReader reader{file};
-    sched_fields(reader, sched, acia);
-    if (file.failed || sched.last_event < 0 || sched.last_event > event_frame_end || sched.line_counter < 0 ||
-        sched.line_counter > frame_lines || !within_reach(acia.next) || !within_reach(sched.vbl_next) ||
-        !within_reach(sched.hbl_next) || !within_reach(sched.line_event_next))
-        return false;
-    g_sched = sched;
-    g_acia = acia;
-    return true;
+    const auto check = [](const Sched& sched, const Acia& acia) {
+        return sched.last_event >= 0 && sched.last_event <= event_frame_end && sched.line_counter >= 0 &&
+               sched.line_counter <= frame_lines && within_reach(acia.next) && within_reach(sched.vbl_next) &&
+               within_reach(sched.hbl_next) && within_reach(sched.line_event_next);
+    };
+    return snapshot_load_fields(file, sched_fields<SnapshotReader>, check, g_sched, g_acia);
 }

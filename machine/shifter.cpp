@@ -90,7 +90,10 @@ std::uint32_t shifter_read_ste_byte(std::uint32_t address, const MemoryRegion*, 
     return ste() ? g_shifter.regs[address & 0xFF] : 0xFF;
 }
 
-std::uint32_t shifter_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t) { return io_shadow_word(g_shifter.regs, address); }
+std::uint32_t shifter_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t)
+{
+    return io_shadow_word(g_shifter.regs, address);
+}
 
 std::uint32_t shifter_read_ste_word(std::uint32_t address, const MemoryRegion*, std::int32_t)
 {
@@ -357,24 +360,19 @@ void shifter_io_reset()
 
 bool shifter_save_chunk(SnapshotFile& file)
 {
-    SnapshotWriter writer{file};
-    shifter_fields(writer, g_shifter);
-    return true;
+    return snapshot_save_fields(file, shifter_fields<SnapshotWriter>, g_shifter);
 }
 
 // The renderer's first-pixel palette comes back level with the palette,
 // the STE's line offset from its register.
 bool shifter_load_chunk(SnapshotFile& file)
 {
-    Shifter shifter = g_shifter;
-    SnapshotReader reader{file};
-    shifter_fields(reader, shifter);
-    if (file.failed)
-        return false;
-    std::copy(std::begin(shifter.host_palette), std::end(shifter.host_palette), shifter.host_palette_first);
-    shifter.palette_changed = 0;
-    shifter.shift_mode &= 3;
-    shifter.ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(shifter.regs[0x0F]) : 0;
-    g_shifter = shifter;
-    return true;
+    const auto settle = [](Shifter& shifter) {
+        std::copy(std::begin(shifter.host_palette), std::end(shifter.host_palette), shifter.host_palette_first);
+        shifter.palette_changed = 0;
+        shifter.shift_mode &= 3;
+        shifter.ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(shifter.regs[0x0F]) : 0;
+        return true;
+    };
+    return snapshot_load_fields(file, shifter_fields<SnapshotReader>, settle, g_shifter);
 }

@@ -345,8 +345,9 @@ void draw_low_group()
 // quarters of 8 pixels from the byte pairs (1, 3), (0, 2), (5, 7), (4, 6).
 void put_mid_quarter(std::uint32_t bits)
 {
+    const std::uint32_t* palette = g_shifter.host_palette;
     for (int j = 0; j < 4; ++j, bits >>= 4)
-        put_pair((g_shifter.host_palette[bits & 3] & 0xFFFF) | (g_shifter.host_palette[(bits >> 2) & 3] & 0xFFFF) << 16);
+        put_pair((palette[bits & 3] & 0xFFFF) | (palette[(bits >> 2) & 3] & 0xFFFF) << 16);
 }
 
 void draw_mid_group()

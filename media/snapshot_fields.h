@@ -13,7 +13,8 @@
 // SnapshotWriter appends each field to the payload; SnapshotReader fills it
 // from the payload (into a copy of the chip, which the chunk's reader checks
 // before it takes it over, so a bad file leaves the machine alone);
-// FieldCounter counts the members a list names. A list names every member
+// FieldCounter counts the members a list names. A chunk's save and load are
+// then snapshot_save_fields and snapshot_load_fields over the list. A list names every member
 // of its struct exactly once, skipped ones included, and a test compares
 // the count with snapshot_member_count<T>(), so a member added to the
 // struct and left out of the list is caught.
@@ -150,4 +151,27 @@ template <class... T, class List> int snapshot_listed_count(List list)
     std::tuple<T...> probes{};
     std::apply([&](T&... probe) { list(counter, probe...); }, probes);
     return counter.count;
+}
+
+// A chunk's save: the list written from the chips' state.
+template <class List, class... T> bool snapshot_save_fields(SnapshotFile& file, List list, T&... chips)
+{
+    SnapshotWriter writer{file};
+    list(writer, chips...);
+    return true;
+}
+
+// A chunk's load: the list read into copies of the chips, which check sees
+// (and may settle) before they are taken over; a read that fails or a
+// check that says false refuses the chunk and leaves the chips alone.
+template <class List, class Check, class... T>
+bool snapshot_load_fields(SnapshotFile& file, List list, Check check, T&... chips)
+{
+    std::tuple<T...> copies{chips...};
+    SnapshotReader reader{file};
+    std::apply([&](T&... copy) { list(reader, copy...); }, copies);
+    if (file.failed || !std::apply(check, copies))
+        return false;
+    std::tie(chips...) = copies;
+    return true;
 }

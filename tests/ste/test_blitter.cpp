@@ -194,7 +194,10 @@ std::uint32_t reg_long(unsigned offset)
     return v;
 }
 
-std::uint16_t reg_word(unsigned offset) { return static_cast<std::uint16_t>(g_blitter.regs[offset] << 8 | g_blitter.regs[offset + 1]); }
+std::uint16_t reg_word(unsigned offset)
+{
+    return static_cast<std::uint16_t>(g_blitter.regs[offset] << 8 | g_blitter.regs[offset + 1]);
+}
 
 // The block the ROM copies into $FF8A00-$FF8A3A, then $FF8A3D and $FF8A3C.
 // Byte $24 and $32 of the addresses carry bits that are ignored.

@@ -13,9 +13,9 @@
 // The keyboard tick, every 10,016 cycles.
 inline constexpr std::int32_t acia_keyboard_tick_cycles = 10016;
 
-// The two chips' state: the page (byte 0 keyboard control/status, 2 keyboard data, 4
-// MIDI control, 6 MIDI data; a keyboard control write reads back as the
-// status) and the time of the next keyboard tick.
+// The two chips' state: the page (byte 0 keyboard control/status, 2
+// keyboard data, 4 MIDI control, 6 MIDI data; a keyboard control write
+// reads back as the status) and the time of the next keyboard tick.
 struct Acia {
     IoShadowPage regs = {};
     std::int32_t next = acia_keyboard_tick_cycles;
@@ -27,9 +27,9 @@ extern const IoPageHandlers g_acia_io;
 
 // The scheduler's slot that runs the keyboard tick. At each tick the
 // keyboard processor's clock runs on and it scans the host's input; a byte
-// it has for the 68000 then arrives in the keyboard ACIA: the receive register full with an interrupt request, the
-// keyboard interrupt line (the MFP's GPIP bit 4) asserted. True when the
-// MFP's interrupt was queued.
+// it has for the 68000 then arrives in the keyboard ACIA: the receive
+// register full with an interrupt request, the keyboard interrupt line (the
+// MFP's GPIP bit 4) asserted. True when the MFP's interrupt was queued.
 bool acia_keyboard_tick(const SchedPass& pass);
 // Served in every pass: the test of whether the tick is due is inlined
 // into it.

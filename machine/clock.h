@@ -55,8 +55,8 @@ struct SchedPass {
 };
 
 // A slot offers the time of its next event: the nearest one so far becomes
-// the pass's, with its event code in g_sched.last_event. On equal times the slot
-// served first keeps its code.
+// the pass's, with its event code in g_sched.last_event. On equal times the
+// slot served first keeps its code.
 inline void sched_offer(SchedPass& pass, std::int32_t time, EventCode code)
 {
     if (time < pass.nearest) {

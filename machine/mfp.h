@@ -156,7 +156,8 @@ inline std::int32_t mfp_in_service_level()
 }
 
 // The CPU took the channel's level-6 request: the in-service bit under
-// software end of interrupt, and g_sched.last_event names the event it came from.
+// software end of interrupt, and g_sched.last_event names the event it came
+// from.
 bool mfp_raise_channel(const MfpChannel& c, EventCode code);
 
 inline bool mfp_bit_set(std::uint8_t reg, std::uint8_t bit) { return (g_mfp.regs[reg] & bit) != 0; }

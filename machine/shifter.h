@@ -123,8 +123,8 @@ struct VideoCounterWalk {
 };
 
 // At power-on the base and counter bytes, the sync mode, the STE's base low
-// byte and line offset, the palette and the resolution read 0; the rest of
-// the page all ones.
+// byte and line offset, the palette, the resolution and $FF8264-$FF8265
+// read 0; the rest of the page all ones.
 constexpr IoShadowPage shifter_power_on_page()
 {
     IoShadowPage page{};

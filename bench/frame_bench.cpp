@@ -102,8 +102,8 @@ Spans frame()
         t->accumulated = 0;
         t->count = 0;
     }
-    const std::int32_t first = g_frame_counter;
-    while (g_frame_counter == first && g_run_state == run_running)
+    const std::int32_t first = g_sched.frame_counter;
+    while (g_sched.frame_counter == first && g_run_state == run_running)
         shell_main_loop_pass();
     return {g_profile_timer_total.accumulated, g_profile_timer_graphics.accumulated,
             g_profile_timer_sound.accumulated};

@@ -60,7 +60,7 @@ std::uint32_t g_jitter_seed = 1;
 
 void restart_jitter(std::int32_t t)
 {
-    g_fdc.jitter_state = g_jitter_seed ^ static_cast<std::uint32_t>(g_frame_counter) * 0x9E3779B1u ^
+    g_fdc.jitter_state = g_jitter_seed ^ static_cast<std::uint32_t>(g_sched.frame_counter) * 0x9E3779B1u ^
                      static_cast<std::uint32_t>(t) * 0x85EBCA6Bu;
 }
 
@@ -80,8 +80,8 @@ void delay(std::int64_t cycles)
     g_fdc.completion_time = static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT_MIN, INT_MAX));
 }
 
-void release_line() { g_mfp_regs[mfp_gpip] |= gpip_fdc; }
-void assert_line() { g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~gpip_fdc); }
+void release_line() { g_mfp.regs[mfp_gpip] |= gpip_fdc; }
+void assert_line() { g_mfp.regs[mfp_gpip] &= static_cast<std::uint8_t>(~gpip_fdc); }
 
 // Port A bit 0 = 1 selects side 0.
 std::int32_t side() { return ~g_ym.psg_regs[14] & 1; }

@@ -3,8 +3,7 @@
 #include "machine/ikbd.h"
 #include "machine/mfp.h"
 
-constinit IoShadowPage g_acia_regs{};
-std::int32_t g_acia_next = acia_keyboard_tick_cycles;
+constinit Acia g_acia{};
 
 namespace {
 
@@ -16,9 +15,9 @@ constexpr std::uint8_t interrupt_request = 0x80;
 // A byte of the keyboard processor arrives.
 bool receive(const SchedPass& pass, std::uint8_t byte)
 {
-    g_acia_regs[0] |= receive_register_full | interrupt_request;
-    g_acia_regs[2] = byte;
-    g_mfp_regs[mfp_gpip] &= static_cast<std::uint8_t>(~0x10);
+    g_acia.regs[0] |= receive_register_full | interrupt_request;
+    g_acia.regs[2] = byte;
+    g_mfp.regs[mfp_gpip] &= static_cast<std::uint8_t>(~0x10);
     return mfp_raise_input(pass, mfp_channel_acia, event_acia);
 }
 
@@ -26,7 +25,7 @@ bool receive(const SchedPass& pass, std::uint8_t byte)
 
 bool acia_keyboard_tick(const SchedPass& pass)
 {
-    g_acia_next += acia_keyboard_tick_cycles;
+    g_acia.next += acia_keyboard_tick_cycles;
     ikbd_run_clock(acia_keyboard_tick_cycles);
     ikbd_scan_input();
     return ikbd_has_byte() && receive(pass, ikbd_pop_byte());
@@ -34,24 +33,24 @@ bool acia_keyboard_tick(const SchedPass& pass)
 
 std::uint32_t acia_read_keyboard_status(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
-    return g_acia_regs[0] | transmit_register_empty;
+    return g_acia.regs[0] | transmit_register_empty;
 }
 
 std::uint32_t acia_read_keyboard_data(std::uint32_t, const MemoryRegion*, std::int32_t)
 {
-    g_acia_regs[0] = 0;
-    g_mfp_regs[mfp_gpip] |= 0x10; // the line goes high again: no interrupt pending
+    g_acia.regs[0] = 0;
+    g_mfp.regs[mfp_gpip] |= 0x10; // the line goes high again: no interrupt pending
     g_cpu_core.callback_remaining -= 8;
-    return g_acia_regs[2];
+    return g_acia.regs[2];
 }
 
 std::uint32_t acia_read_midi_status(std::uint32_t, const MemoryRegion*, std::int32_t) { return transmit_register_empty; }
 
-std::uint32_t acia_read_midi_data(std::uint32_t, const MemoryRegion*, std::int32_t) { return g_acia_regs[6]; }
+std::uint32_t acia_read_midi_data(std::uint32_t, const MemoryRegion*, std::int32_t) { return g_acia.regs[6]; }
 
 void acia_write_control(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
-    g_acia_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
+    g_acia.regs[address & 0xFF] = static_cast<std::uint8_t>(value);
 }
 
 void acia_write_midi_data(std::uint32_t, std::uint32_t, const MemoryRegion*, std::int32_t) {}

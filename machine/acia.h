@@ -10,28 +10,34 @@
 #include "machine/clock.h"
 #include "machine/io_page.h"
 
-// The page: byte 0 keyboard control/status, 2 keyboard data, 4 MIDI
-// control, 6 MIDI data. A keyboard control write reads back as the status.
-extern IoShadowPage g_acia_regs;
+// The keyboard tick, every 10,016 cycles.
+inline constexpr std::int32_t acia_keyboard_tick_cycles = 10016;
+
+// The two chips' state: the page (byte 0 keyboard control/status, 2
+// keyboard data, 4 MIDI control, 6 MIDI data; a keyboard control write
+// reads back as the status) and the time of the next keyboard tick.
+struct Acia {
+    IoShadowPage regs = {};
+    std::int32_t next = acia_keyboard_tick_cycles;
+};
+
+extern Acia g_acia;
 
 extern const IoPageHandlers g_acia_io;
 
-// The keyboard tick, every 10,016 cycles: its time, and the scheduler's slot
-// that runs it. At each tick the keyboard processor's clock runs on and it
-// scans the host's input; a byte it has for the 68000 then arrives in the
-// keyboard ACIA: the receive register full with an interrupt request, the
-// keyboard interrupt line (the MFP's GPIP bit 4) asserted. True when the
-// MFP's interrupt was queued.
-inline constexpr std::int32_t acia_keyboard_tick_cycles = 10016;
-extern std::int32_t g_acia_next;
+// The scheduler's slot that runs the keyboard tick. At each tick the
+// keyboard processor's clock runs on and it scans the host's input; a byte
+// it has for the 68000 then arrives in the keyboard ACIA: the receive
+// register full with an interrupt request, the keyboard interrupt line (the
+// MFP's GPIP bit 4) asserted. True when the MFP's interrupt was queued.
 bool acia_keyboard_tick(const SchedPass& pass);
 // Served in every pass: the test of whether the tick is due is inlined
 // into it.
 [[gnu::always_inline]] inline bool acia_serve_keyboard_tick(SchedPass& pass)
 {
-    if (g_cpu_context.odometer >= g_acia_next && acia_keyboard_tick(pass))
+    if (g_cpu_context.odometer >= g_acia.next && acia_keyboard_tick(pass))
         return true;
-    sched_offer(pass, g_acia_next, event_acia);
+    sched_offer(pass, g_acia.next, event_acia);
     return false;
 }
 

@@ -5,16 +5,9 @@
 #include "machine/clock.h"
 #include "machine/config.h"
 #include "machine/memory.h"
-#include "media/snapshot.h"
+#include "media/snapshot_fields.h"
 
-constinit IoShadowPage g_blitter_regs = [] {
-    IoShadowPage page{};
-    for (unsigned i = 0x40; i < page.size(); ++i)
-        page[i] = 0xFF;
-    return page;
-}();
-
-std::uint32_t g_blitter_source_buffer = 0;
+constinit Blitter g_blitter{};
 
 namespace {
 
@@ -52,12 +45,12 @@ constexpr std::uint8_t skew_bits = 0x0F;
 // HOP: what the logic operation takes as its source.
 enum Hop : std::uint8_t { hop_all_ones, hop_halftone, hop_source, hop_source_and_halftone };
 
-std::uint32_t reg_word(unsigned offset) { return io_shadow_word(g_blitter_regs, offset); }
+std::uint32_t reg_word(unsigned offset) { return io_shadow_word(g_blitter.regs, offset); }
 
 // An address register: the 24 bits of its bytes 1-3, always even.
 std::uint32_t reg_address(unsigned offset)
 {
-    const IoShadowPage& r = g_blitter_regs;
+    const IoShadowPage& r = g_blitter.regs;
     return static_cast<std::uint32_t>(r[offset + 1]) << 16 | static_cast<std::uint32_t>(r[offset + 2]) << 8 |
            (r[offset + 3] & 0xFEu);
 }
@@ -67,7 +60,7 @@ void store_address(unsigned offset, std::uint32_t value)
 {
     const std::uint32_t a = value & 0xFFFFFE;
     for (unsigned i = 0; i < 4; ++i)
-        g_blitter_regs[offset + i] = static_cast<std::uint8_t>(a >> (24 - 8 * i));
+        g_blitter.regs[offset + i] = static_cast<std::uint8_t>(a >> (24 - 8 * i));
 }
 
 // An increment: signed, always even.
@@ -154,10 +147,10 @@ Transfer transfer_from_registers()
     const std::uint32_t x_count = reg_word(blit_x_count);
     t.words = x_count ? x_count : 0x10000;
     t.lines = reg_word(blit_y_count);
-    t.op = &g_logic_ops[g_blitter_regs[blit_op] & 0x0F];
-    t.hop = static_cast<Hop>(g_blitter_regs[blit_hop] & 3);
-    const std::uint8_t control = g_blitter_regs[blit_control];
-    const std::uint8_t skew = g_blitter_regs[blit_skew];
+    t.op = &g_logic_ops[g_blitter.regs[blit_op] & 0x0F];
+    t.hop = static_cast<Hop>(g_blitter.regs[blit_hop] & 3);
+    const std::uint8_t control = g_blitter.regs[blit_control];
+    const std::uint8_t skew = g_blitter.regs[blit_skew];
     t.smudge = (control & smudge) != 0;
     t.fxsr = (skew & fxsr) != 0;
     t.nfsr = (skew & nfsr) != 0;
@@ -215,7 +208,7 @@ std::int64_t line_cycles_of(const Transfer& t)
 // from the right.
 void shift_in(const Transfer& t, std::uint16_t w)
 {
-    std::uint32_t& buffer = g_blitter_source_buffer;
+    std::uint32_t& buffer = g_blitter.source_buffer;
     buffer = t.source_backwards ? (buffer >> 16) | static_cast<std::uint32_t>(w) << 16 : buffer << 16 | w;
 }
 
@@ -242,7 +235,7 @@ void run_line(Transfer& t)
             else
                 read_source(t);
         }
-        const auto skewed = static_cast<std::uint16_t>(g_blitter_source_buffer >> t.skew);
+        const auto skewed = static_cast<std::uint16_t>(g_blitter.source_buffer >> t.skew);
         const std::uint16_t halftone =
             t.smudge ? static_cast<std::uint16_t>(reg_word(blit_halftone + 2 * (skewed & 0x0F))) : halftone_word;
         std::uint16_t s = 0xFFFF;
@@ -281,14 +274,14 @@ std::uint32_t blitter_read_byte(std::uint32_t address, const MemoryRegion*, std:
         cpu_signal_bus_error();
         return 0xFF;
     }
-    return g_blitter_regs[address & 0xFF];
+    return g_blitter.regs[address & 0xFF];
 }
 
 std::uint32_t blitter_read_word(std::uint32_t address, const MemoryRegion* region, std::int32_t cycle_time)
 {
     if (!ste())
         return io_bus_error(address, region, cycle_time);
-    return io_shadow_word(g_blitter_regs, address);
+    return io_shadow_word(g_blitter.regs, address);
 }
 
 template <int Bytes>
@@ -297,11 +290,11 @@ void blitter_write(std::uint32_t address, std::uint32_t value, const MemoryRegio
     if (!ste())
         return io_bus_error(address, value, region, cycle_time);
     if constexpr (Bytes == 1) {
-        g_blitter_regs[address & 0xFF] = static_cast<std::uint8_t>(value);
+        g_blitter.regs[address & 0xFF] = static_cast<std::uint8_t>(value);
     } else {
-        io_store_shadow_word(g_blitter_regs, address, value);
+        io_store_shadow_word(g_blitter.regs, address, value);
     }
-    if (g_blitter_regs[blit_control] & busy)
+    if (g_blitter.regs[blit_control] & busy)
         blitter_run();
 }
 
@@ -314,7 +307,7 @@ void blitter_run()
     // A Y count of 0 is a transfer that has ended: BUSY set again (as
     // Atari's restart loop sets it once more after the end) moves nothing.
     if (t.lines == 0) {
-        g_blitter_regs[blit_control] &= static_cast<std::uint8_t>(~busy);
+        g_blitter.regs[blit_control] &= static_cast<std::uint8_t>(~busy);
         return;
     }
     const std::uint32_t worked = static_cast<std::uint32_t>(
@@ -325,9 +318,9 @@ void blitter_run()
 
     store_address(blit_source_address, t.source);
     store_address(blit_destination_address, t.destination);
-    io_store_shadow_word(g_blitter_regs, blit_y_count, 0);
-    g_blitter_regs[blit_control] = static_cast<std::uint8_t>(
-        (g_blitter_regs[blit_control] & ~(busy | line_number_bits)) | t.line_number);
+    io_store_shadow_word(g_blitter.regs, blit_y_count, 0);
+    g_blitter.regs[blit_control] = static_cast<std::uint8_t>(
+        (g_blitter.regs[blit_control] & ~(busy | line_number_bits)) | t.line_number);
 
     // The 68000 waits for the whole transfer; a transfer longer than a
     // frame holds it for one frame, so that no count of words can carry the
@@ -336,26 +329,12 @@ void blitter_run()
     g_cpu_core.callback_remaining -= static_cast<std::int32_t>(std::min<std::int64_t>(cost, frame_cycles));
 }
 
-// Version 2 adds the source buffer; a version-1 chunk leaves it as it is.
 bool blitter_save_chunk(SnapshotFile& file)
 {
-    snapshot_write_int(file, 2);
-    snapshot_write_bytes(file, g_blitter_regs.data(), g_blitter_regs.size());
-    snapshot_write_int(file, static_cast<std::int32_t>(g_blitter_source_buffer));
-    return true;
+    return snapshot_save_fields(file, blitter_fields<SnapshotWriter>, g_blitter);
 }
 
 bool blitter_load_chunk(SnapshotFile& file)
 {
-    const std::int32_t version = snapshot_read_int(file);
-    IoShadowPage page;
-    snapshot_read_bytes(file, page.data(), page.size());
-    std::uint32_t buffer = g_blitter_source_buffer;
-    if (version >= 2)
-        buffer = static_cast<std::uint32_t>(snapshot_read_int(file));
-    if (file.failed)
-        return false;
-    g_blitter_regs = page;
-    g_blitter_source_buffer = buffer;
-    return true;
+    return snapshot_load_fields(file, blitter_fields<SnapshotReader>, [](const Blitter&) { return true; }, g_blitter);
 }

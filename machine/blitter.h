@@ -14,17 +14,28 @@
 
 #include "machine/io_page.h"
 
-// The page in ST byte order (a register word's high byte at the even
-// offset): halftone RAM $00-$1F, source increments $20/$22 and address $24,
-// end masks $28-$2C, destination increments $2E/$30 and address $32, X
-// count $36, Y count $38, HOP $3A, OP $3B, BUSY, HOG, SMUDGE and the line
-// number in $3C, FXSR, NFSR and the skew in $3D.
-extern IoShadowPage g_blitter_regs;
+// At power-on the registers read 0 and the rest of the page all ones.
+constexpr IoShadowPage blitter_power_on_page()
+{
+    IoShadowPage page{};
+    for (unsigned i = 0x40; i < page.size(); ++i)
+        page[i] = 0xFF;
+    return page;
+}
 
-// The chip's two-word source buffer, which keeps its words from one line
-// to the next and from one transfer to the next: a transfer without FXSR
-// finds the word it ended with.
-extern std::uint32_t g_blitter_source_buffer;
+// The chip. The page in ST byte order (a register word's high byte at the
+// even offset): halftone RAM $00-$1F, source increments $20/$22 and address
+// $24, end masks $28-$2C, destination increments $2E/$30 and address $32,
+// X count $36, Y count $38, HOP $3A, OP $3B, BUSY, HOG, SMUDGE and the line
+// number in $3C, FXSR, NFSR and the skew in $3D. The two-word source buffer
+// keeps its words from one line to the next and from one transfer to the
+// next: a transfer without FXSR finds the word it ended with.
+struct Blitter {
+    IoShadowPage regs = blitter_power_on_page();
+    std::uint32_t source_buffer = 0;
+};
+
+extern Blitter g_blitter;
 
 // The most words one transfer moves, in whole lines: 16 MB, the whole
 // address space, for which the chip would hold the 68000 for at least four
@@ -54,6 +65,16 @@ void blitter_run();
 
 // The "BLT!" snapshot chunk: the register page and the source buffer.
 // Loading it never starts a transfer.
+template <class Io> void blitter_fields(Io& io, Blitter& blitter)
+{
+    io.version(2);
+    io.bytes(blitter.regs);
+    if (io.since(2))
+        io.i32(blitter.source_buffer);
+    else
+        io.skip(blitter.source_buffer); // a version-1 chunk leaves it as it is
+}
+
 struct SnapshotFile;
 bool blitter_save_chunk(SnapshotFile& file);
 bool blitter_load_chunk(SnapshotFile& file);

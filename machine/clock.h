@@ -25,10 +25,23 @@ enum EventCode : std::int32_t {
     event_frame_end = 8,
 };
 
-// The event the last call returned for (frame end after a frame end).
-extern std::int32_t g_last_event;
-extern std::int32_t g_line_counter;  // line events passed in this frame
-extern std::int32_t g_frame_counter; // frames since start; indexes the jitter
+// The scheduler's own state: the event the last pass returned for (frame
+// end after a frame end), the times of its own slots (the VBL, the HBL and
+// the Timer B line event, the last without the line's jitter), the line
+// events passed in this frame, the frames since start (which index the
+// jitter), and a word of its snapshot chunk that nothing uses, carried from
+// load to save. The chips keep the times of their own slots.
+struct Sched {
+    std::int32_t last_event = 0;
+    std::int32_t vbl_next = 80;
+    std::int32_t hbl_next = 16;
+    std::int32_t line_event_next = 432;
+    std::int32_t line_counter = 0;
+    std::int32_t frame_counter = 330;
+    std::int32_t reserved = 0;
+};
+
+extern Sched g_sched;
 
 // One pass of the scheduler over its slots: the in-service level of the
 // MFP at the start of the pass, the nearest time the slots have offered so
@@ -42,12 +55,12 @@ struct SchedPass {
 };
 
 // A slot offers the time of its next event: the nearest one so far becomes
-// the pass's, with its event code in g_last_event. On equal times the slot
-// served first keeps its code.
+// the pass's, with its event code in g_sched.last_event. On equal times the
+// slot served first keeps its code.
 inline void sched_offer(SchedPass& pass, std::int32_t time, EventCode code)
 {
     if (time < pass.nearest) {
         pass.nearest = time;
-        g_last_event = code;
+        g_sched.last_event = code;
     }
 }

@@ -94,12 +94,12 @@ std::int32_t mix_sound(const MachineFrameHost& host, std::int32_t nominal, std::
 // the renderer and watched for the 68000's writes.
 void begin_frame()
 {
-    g_frame_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_frame_counter) + 1);
+    g_sched.frame_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_sched.frame_counter) + 1);
     machine_start_event_lists();
-    g_display_active = 0;
-    g_top_border_open = 0;
-    g_bottom_border_open = 0;
-    g_line_counter = 0;
+    g_shifter.display_active = 0;
+    g_shifter.top_border_open = 0;
+    g_shifter.bottom_border_open = 0;
+    g_sched.line_counter = 0;
     dmasound_begin_frame();
     sched_copy_screen();
     video_reset_line_windows();
@@ -139,7 +139,7 @@ MachineStepEnd machine_step(MachineStepMode mode, void (*end_frame)(), const std
         }
         if (e == 0) {
             cpu_service_interrupt_now();
-            if (stop_on_event && stop_on_event[g_last_event])
+            if (stop_on_event && stop_on_event[g_sched.last_event])
                 return MachineStepEnd::stopped_at_interrupt;
             if (sched_next_event() == -1)
                 end_frame();
@@ -149,12 +149,12 @@ MachineStepEnd machine_step(MachineStepMode mode, void (*end_frame)(), const std
     return cpu_execute(budget) == cpu_exit_budget_used ? MachineStepEnd::ran : MachineStepEnd::crashed;
 }
 
-std::int32_t machine_frame_samples() { return g_frame_is_50hz ? 882 : 735; }
+std::int32_t machine_frame_samples() { return g_shifter.frame_is_50hz ? 882 : 735; }
 
 std::int32_t machine_end_frame(const MachineFrameHost& host)
 {
     mark(host, MachineFrameMark::picture_begins);
-    g_raster_event_cursor->delta = raster_event_end;
+    g_shifter.raster_event_cursor->delta = raster_event_end;
     render_picture(host);
     mark(host, MachineFrameMark::picture_ends);
 
@@ -174,9 +174,9 @@ void machine_start_event_lists()
 {
     g_ym.psg_event_cursor = 0;
     g_ym.psg_event_time = 0;
-    g_raster_event_cursor = g_raster_events;
-    g_raster_event_time = 0;
-    g_video_frame_base = g_video_base;
+    g_shifter.raster_event_cursor = g_raster_events;
+    g_shifter.raster_event_time = 0;
+    g_shifter.video_frame_base = g_shifter.video_base;
 }
 
 void machine_reset(bool cold)

@@ -2,23 +2,9 @@
 
 #include "cpu/cpu.h"
 #include "machine/shifter.h"
-#include "media/snapshot.h"
+#include "media/snapshot_fields.h"
 
-MfpTimer g_mfp_timer_a{0, 1, 0, 0};
-MfpTimer g_mfp_timer_b{0, 1, 0, 0};
-MfpTimer g_mfp_timer_c{0, 1, 0, 0};
-MfpTimer g_mfp_timer_d{0, 1, 0, 0};
-
-// At power-on the registers read 0 and everything around them all ones;
-// GPIP shows the keyboard and floppy interrupt lines (bits 4 and 5) high,
-// as nothing asserts them yet.
-constinit IoShadowPage g_mfp_regs = [] {
-    IoShadowPage page{};
-    for (unsigned i = 0; i < page.size(); ++i)
-        page[i] = (i <= mfp_udr && (i & 1)) ? 0x00 : 0xFF;
-    page[mfp_gpip] = 0x30;
-    return page;
-}();
+constinit Mfp g_mfp{};
 
 namespace {
 
@@ -30,17 +16,17 @@ std::uint32_t as_read(std::uint32_t address, std::uint32_t byte)
 {
     if (address & 1)
         return byte;
-    return static_cast<std::uint32_t>(g_mfp_regs[address & 0xFE]) << 8 | byte;
+    return static_cast<std::uint32_t>(g_mfp.regs[address & 0xFE]) << 8 | byte;
 }
 
-std::uint32_t stored(std::uint32_t address) { return as_read(address, g_mfp_regs[register_offset(address)]); }
+std::uint32_t stored(std::uint32_t address) { return as_read(address, g_mfp.regs[register_offset(address)]); }
 
 void store(std::uint32_t address, std::uint32_t value)
 {
-    g_mfp_regs[register_offset(address)] = static_cast<std::uint8_t>(value);
+    g_mfp.regs[register_offset(address)] = static_cast<std::uint8_t>(value);
 }
 
-std::uint8_t reg(MfpRegister r) { return g_mfp_regs[r]; }
+std::uint8_t reg(MfpRegister r) { return g_mfp.regs[r]; }
 
 // A data register's count: 0 counts as 256.
 std::int64_t count_of(std::uint8_t data) { return data ? data : 256; }
@@ -94,10 +80,10 @@ void restart_c_d(MfpTimer& timer, bool enabled, unsigned value, MfpRegister data
 // Timer A restarts from its control register as it stands.
 void restart_timer_a(std::int32_t t)
 {
-    if (mfp_timer_mode(g_mfp_regs, mfp_timer_a) == MfpTimerMode::delay)
-        start_a_b(g_mfp_timer_a, reg(mfp_tacr), mfp_tadr, t);
+    if (mfp_timer_mode(g_mfp.regs, mfp_timer_a) == MfpTimerMode::delay)
+        start_a_b(g_mfp.timer[mfp_timer_a], reg(mfp_tacr), mfp_tadr, t);
     else
-        stop(g_mfp_timer_a);
+        stop(g_mfp.timer[mfp_timer_a]);
     cpu_release_timeslice();
 }
 
@@ -106,14 +92,14 @@ void restart_timer_a(std::int32_t t)
 void restart_timer_b(std::int32_t t)
 {
     const std::uint8_t control = reg(mfp_tbcr);
-    const MfpTimerMode mode = mfp_timer_mode(g_mfp_regs, mfp_timer_b);
+    const MfpTimerMode mode = mfp_timer_mode(g_mfp.regs, mfp_timer_b);
     if (mode == MfpTimerMode::counts_lines && (control & 0x0F) == 0x08) {
-        g_mfp_timer_b.event_count = reg(mfp_tbdr);
-        g_mfp_timer_b.next = 0;
+        g_mfp.timer[mfp_timer_b].event_count = reg(mfp_tbdr);
+        g_mfp.timer[mfp_timer_b].next = 0;
     } else if (mode == MfpTimerMode::delay) {
-        start_a_b(g_mfp_timer_b, control, mfp_tbdr, t);
+        start_a_b(g_mfp.timer[mfp_timer_b], control, mfp_tbdr, t);
     } else {
-        stop(g_mfp_timer_b);
+        stop(g_mfp.timer[mfp_timer_b]);
     }
     cpu_release_timeslice();
 }
@@ -154,7 +140,7 @@ void retime_c_d(MfpTimer& timer, unsigned value, std::uint8_t data, std::int32_t
 
 std::uint32_t mfp_read_gpip(std::uint32_t address, const MemoryRegion*, std::int32_t)
 {
-    return as_read(address, g_mfp_regs[mfp_gpip] | 0x80u); // bit 7 has no input and reads 1
+    return as_read(address, g_mfp.regs[mfp_gpip] | 0x80u); // bit 7 has no input and reads 1
 }
 
 const std::int32_t g_mfp_prescale[8] = {1, 4, 10, 16, 50, 64, 100, 200};
@@ -164,7 +150,7 @@ std::uint32_t mfp_read_tadr(std::uint32_t address, const MemoryRegion*, std::int
 {
     const std::uint8_t tacr = reg(mfp_tacr);
     if ((tacr & 0x0F) != 0 && (tacr & 0x08) == 0)
-        return as_read(address, live_count_a_b(g_mfp_timer_a, t));
+        return as_read(address, live_count_a_b(g_mfp.timer[mfp_timer_a], t));
     return stored(address);
 }
 
@@ -174,21 +160,21 @@ std::uint32_t mfp_read_tbdr(std::uint32_t address, const MemoryRegion*, std::int
     if ((tbcr & 0x0F) == 0)
         return stored(address);
     if (tbcr & 0x08)
-        return as_read(address, g_mfp_timer_b.event_count);
-    return as_read(address, live_count_a_b(g_mfp_timer_b, t));
+        return as_read(address, g_mfp.timer[mfp_timer_b].event_count);
+    return as_read(address, live_count_a_b(g_mfp.timer[mfp_timer_b], t));
 }
 
 std::uint32_t mfp_read_tcdr(std::uint32_t address, const MemoryRegion*, std::int32_t t)
 {
     if ((reg(mfp_ierb) & 0x20) && (reg(mfp_tcdcr) & 0xF0))
-        return as_read(address, live_count(g_mfp_timer_c, t));
+        return as_read(address, live_count(g_mfp.timer[mfp_timer_c], t));
     return stored(address);
 }
 
 std::uint32_t mfp_read_tddr(std::uint32_t address, const MemoryRegion*, std::int32_t t)
 {
     if ((reg(mfp_ierb) & 0x10) && (reg(mfp_tcdcr) & 0x0F))
-        return as_read(address, live_count(g_mfp_timer_d, t));
+        return as_read(address, live_count(g_mfp.timer[mfp_timer_d], t));
     return stored(address);
 }
 
@@ -196,7 +182,7 @@ std::uint32_t mfp_read_byte(std::uint32_t address, const MemoryRegion*, std::int
 
 std::uint32_t mfp_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t)
 {
-    return io_shadow_word(g_mfp_regs, address);
+    return io_shadow_word(g_mfp.regs, address);
 }
 
 void mfp_write_register(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
@@ -210,7 +196,7 @@ void mfp_write_register(std::uint32_t address, std::uint32_t value, const Memory
 void mfp_write_gpip(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
     const std::uint8_t outputs = reg(mfp_ddr);
-    g_mfp_regs[mfp_gpip] =
+    g_mfp.regs[mfp_gpip] =
         static_cast<std::uint8_t>((reg(mfp_gpip) & ~outputs) | (static_cast<std::uint8_t>(value) & outputs));
 }
 
@@ -218,7 +204,7 @@ void mfp_write_gpip(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
 // bit as it was, so a program can only acknowledge.
 void mfp_write_pending(std::uint32_t address, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
-    g_mfp_regs[register_offset(address)] &= static_cast<std::uint8_t>(value);
+    g_mfp.regs[register_offset(address)] &= static_cast<std::uint8_t>(value);
     cpu_release_timeslice();
 }
 
@@ -228,21 +214,21 @@ void mfp_write_iera(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
 {
     const std::uint8_t old = reg(mfp_iera);
     const std::uint8_t v = static_cast<std::uint8_t>(value);
-    g_mfp_regs[mfp_iera] = v;
+    g_mfp.regs[mfp_iera] = v;
     const std::uint8_t changed = old ^ v;
     if (changed & 0x01) {
         if (v & 0x01) {
             restart_timer_b(t);
         } else {
-            g_mfp_regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x01);
-            g_mfp_timer_b.tick = 1;
+            g_mfp.regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x01);
+            g_mfp.timer[mfp_timer_b].tick = 1;
         }
     }
     if (changed & 0x20) {
         if (v & 0x20)
             restart_timer_a(t);
         else
-            g_mfp_regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x20);
+            g_mfp.regs[mfp_ipra] &= static_cast<std::uint8_t>(~0x20);
     }
     cpu_release_timeslice();
 }
@@ -258,22 +244,22 @@ void mfp_apply_ierb(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
 {
     const std::uint8_t old = reg(mfp_ierb);
     const std::uint8_t v = static_cast<std::uint8_t>(value);
-    g_mfp_regs[mfp_ierb] = v;
+    g_mfp.regs[mfp_ierb] = v;
     const std::uint8_t tcdcr = reg(mfp_tcdcr);
     if ((old ^ v) & 0x10)
-        restart_c_d(g_mfp_timer_d, v & 0x10, tcdcr & 7, mfp_tddr, t);
+        restart_c_d(g_mfp.timer[mfp_timer_d], v & 0x10, tcdcr & 7, mfp_tddr, t);
     if ((old ^ v) & 0x20)
-        restart_c_d(g_mfp_timer_c, v & 0x20, (tcdcr >> 4) & 7, mfp_tcdr, t);
+        restart_c_d(g_mfp.timer[mfp_timer_c], v & 0x20, (tcdcr >> 4) & 7, mfp_tcdr, t);
     cpu_release_timeslice();
 }
 
 // Switching software end of interrupt off ends every interrupt in service.
 void mfp_write_vr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
-    g_mfp_regs[mfp_vr] = static_cast<std::uint8_t>(value);
+    g_mfp.regs[mfp_vr] = static_cast<std::uint8_t>(value);
     if ((value & 0x08) == 0) {
-        g_mfp_regs[mfp_isra] = 0;
-        g_mfp_regs[mfp_isrb] = 0;
+        g_mfp.regs[mfp_isra] = 0;
+        g_mfp.regs[mfp_isrb] = 0;
     }
 }
 
@@ -283,7 +269,7 @@ void mfp_write_tacr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
     const std::uint8_t v = static_cast<std::uint8_t>(value);
     if (v != 0 && v == reg(mfp_tacr))
         return;
-    g_mfp_regs[mfp_tacr] = v;
+    g_mfp.regs[mfp_tacr] = v;
     restart_timer_a(t);
 }
 
@@ -291,7 +277,7 @@ void mfp_write_tacr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std
 void mfp_write_tbcr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
     const std::uint8_t v = static_cast<std::uint8_t>(value);
-    g_mfp_regs[mfp_tbcr] = v;
+    g_mfp.regs[mfp_tbcr] = v;
     restart_timer_b(t);
 }
 
@@ -305,25 +291,25 @@ void mfp_apply_tcdcr(std::uint32_t, std::uint32_t value, const MemoryRegion*, st
 {
     const std::uint8_t old = reg(mfp_tcdcr);
     const std::uint8_t v = static_cast<std::uint8_t>(value);
-    g_mfp_regs[mfp_tcdcr] = v;
+    g_mfp.regs[mfp_tcdcr] = v;
     if ((old ^ v) & 0x0F)
-        restart_c_d(g_mfp_timer_d, reg(mfp_ierb) & 0x10, v & 7, mfp_tddr, t);
+        restart_c_d(g_mfp.timer[mfp_timer_d], reg(mfp_ierb) & 0x10, v & 7, mfp_tddr, t);
     if ((old ^ v) & 0xF0)
-        restart_c_d(g_mfp_timer_c, reg(mfp_ierb) & 0x20, (v >> 4) & 7, mfp_tcdr, t);
+        restart_c_d(g_mfp.timer[mfp_timer_c], reg(mfp_ierb) & 0x20, (v >> 4) & 7, mfp_tcdr, t);
     cpu_release_timeslice();
 }
 
 // A running timer A starts a new full period from now.
 void mfp_write_tadr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
-    g_mfp_regs[mfp_tadr] = static_cast<std::uint8_t>(value);
+    g_mfp.regs[mfp_tadr] = static_cast<std::uint8_t>(value);
     restart_timer_a(t);
 }
 
 // Timer B takes a new count at its next restart or event-count reload.
 void mfp_write_tbdr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t)
 {
-    g_mfp_regs[mfp_tbdr] = static_cast<std::uint8_t>(value);
+    g_mfp.regs[mfp_tbdr] = static_cast<std::uint8_t>(value);
 }
 
 void mfp_write_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t t)
@@ -334,10 +320,10 @@ void mfp_write_tcdr(std::uint32_t address, std::uint32_t value, const MemoryRegi
 void mfp_apply_tcdr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
     const std::uint8_t v = static_cast<std::uint8_t>(value);
-    g_mfp_regs[mfp_tcdr] = v;
+    g_mfp.regs[mfp_tcdr] = v;
     const std::uint8_t tcdcr = reg(mfp_tcdcr);
     if ((tcdcr & 0x70) && (reg(mfp_ierb) & 0x20))
-        retime_c_d(g_mfp_timer_c, (tcdcr >> 4) & 7, v, t);
+        retime_c_d(g_mfp.timer[mfp_timer_c], (tcdcr >> 4) & 7, v, t);
 }
 
 void mfp_write_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegion* region, std::int32_t t)
@@ -348,10 +334,10 @@ void mfp_write_tddr(std::uint32_t address, std::uint32_t value, const MemoryRegi
 void mfp_apply_tddr(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
     const std::uint8_t v = static_cast<std::uint8_t>(value);
-    g_mfp_regs[mfp_tddr] = v;
+    g_mfp.regs[mfp_tddr] = v;
     const std::uint8_t tcdcr = reg(mfp_tcdcr);
     if ((tcdcr & 7) && (reg(mfp_ierb) & 0x10))
-        retime_c_d(g_mfp_timer_d, tcdcr & 7, v, t);
+        retime_c_d(g_mfp.timer[mfp_timer_d], tcdcr & 7, v, t);
 }
 
 // Each register at its odd offset in the byte tables and in the word entry
@@ -401,11 +387,11 @@ constexpr IoPageHandlers g_mfp_io = [] {
 
 bool mfp_raise_channel(const MfpChannel& c, EventCode code)
 {
-    if (cpu_raise_interrupt(6, (g_mfp_regs[mfp_vr] & 0xF0) | c.number) != 0)
+    if (cpu_raise_interrupt(6, (g_mfp.regs[mfp_vr] & 0xF0) | c.number) != 0)
         return false;
-    if (g_mfp_regs[mfp_vr] & 0x08)
-        g_mfp_regs[c.in_service] |= c.bit;
-    g_last_event = code;
+    if (g_mfp.regs[mfp_vr] & 0x08)
+        g_mfp.regs[c.in_service] |= c.bit;
+    g_sched.last_event = code;
     return true;
 }
 
@@ -421,7 +407,7 @@ bool signal(const SchedPass& pass, const MfpChannel& c, EventCode code, bool sr_
     if (mfp_bit_set(c.mask, c.bit) && pass.in_service_level <= c.number && !(sr_test && sr_mask_is_7()) &&
         mfp_raise_channel(c, code))
         return true;
-    g_mfp_regs[c.pending] |= c.bit;
+    g_mfp.regs[c.pending] |= c.bit;
     return false;
 }
 
@@ -440,46 +426,32 @@ bool mfp_expire(const SchedPass& pass, MfpTimer& timer, const MfpChannel& c, Eve
 
 bool mfp_count_line(const SchedPass& pass)
 {
-    if (!g_display_active || !pass.line_event)
+    if (!g_shifter.display_active || !pass.line_event)
         return false;
-    if (g_line_counter == 263 && !g_bottom_border_open)
-        g_display_active = 0;
-    if (--g_mfp_timer_b.event_count != 0)
+    if (g_sched.line_counter == 263 && !g_shifter.bottom_border_open)
+        g_shifter.display_active = 0;
+    if (--g_mfp.timer[mfp_timer_b].event_count != 0)
         return false;
-    g_mfp_timer_b.event_count = g_mfp_regs[mfp_tbdr];
+    g_mfp.timer[mfp_timer_b].event_count = g_mfp.regs[mfp_tbdr];
     return signal(pass, mfp_channel_timer_b, event_timer_b, false);
 }
 
 void mfp_io_reset()
 {
-    for (MfpTimer* timer : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
-        timer->next = -1;
-    g_mfp_regs[mfp_iera] = 0xFF;
-    g_mfp_regs[mfp_ierb] = 0xFF;
+    for (MfpTimer& timer : g_mfp.timer)
+        timer.next = -1;
+    g_mfp.regs[mfp_iera] = 0xFF;
+    g_mfp.regs[mfp_ierb] = 0xFF;
     for (const MfpRegister r : {mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb, mfp_tacr, mfp_tbcr,
                                 mfp_tcdcr})
-        g_mfp_regs[r] = 0;
-    g_mfp_regs[mfp_vr] = 0x08;
+        g_mfp.regs[r] = 0;
+    g_mfp.regs[mfp_vr] = 0x08;
 }
 
 namespace {
 
 constexpr std::int32_t snapshot_time_low = -160256;
 constexpr std::int32_t snapshot_time_high = 3 * 160256;
-
-void save_timer(SnapshotFile& file, const MfpTimer& timer)
-{
-    snapshot_write_int(file, timer.next);
-    snapshot_write_int(file, timer.tick);
-    snapshot_write_int(file, timer.period);
-}
-
-void load_timer(SnapshotFile& file, MfpTimer& timer)
-{
-    timer.next = snapshot_read_int(file);
-    timer.tick = snapshot_read_int(file);
-    timer.period = snapshot_read_int(file);
-}
 
 // A timer whose step or count a snapshot brought back below 1 takes them
 // from its control and data registers again (a stopped timer's step is 1,
@@ -496,49 +468,25 @@ bool settle(MfpTimer& timer, bool runs, const MfpTimer& rate)
 
 } // namespace
 
-bool mfp_save_chunk(SnapshotFile& file)
-{
-    snapshot_write_int(file, 1);
-    snapshot_write_bytes(file, g_mfp_regs.data(), g_mfp_regs.size());
-    save_timer(file, g_mfp_timer_a);
-    save_timer(file, g_mfp_timer_b);
-    snapshot_write_int(file, g_mfp_timer_b.event_count);
-    save_timer(file, g_mfp_timer_c);
-    save_timer(file, g_mfp_timer_d);
-    return true;
-}
+bool mfp_save_chunk(SnapshotFile& file) { return snapshot_save_fields(file, mfp_fields<SnapshotWriter>, g_mfp); }
 
 bool mfp_load_chunk(SnapshotFile& file)
 {
-    snapshot_read_int(file);
-    IoShadowPage regs;
-    snapshot_read_bytes(file, regs.data(), regs.size());
-    MfpTimer a{}, b{}, c{}, d{};
-    load_timer(file, a);
-    load_timer(file, b);
-    b.event_count = static_cast<std::uint8_t>(snapshot_read_int(file));
-    load_timer(file, c);
-    load_timer(file, d);
-    if (file.failed)
-        return false;
-
     // What the restored registers say each timer runs at.
-    const std::uint8_t tacr = regs[mfp_tacr], tbcr = regs[mfp_tbcr], tcdcr = regs[mfp_tcdcr];
-    MfpTimer rate_a{}, rate_b{}, rate_c{}, rate_d{};
-    rate_a_b(rate_a, tacr, regs[mfp_tadr]);
-    rate_a_b(rate_b, tbcr, regs[mfp_tbdr]);
-    rate_c_d(rate_c, (tcdcr >> 4) & 7, regs[mfp_tcdr]);
-    rate_c_d(rate_d, tcdcr & 7, regs[mfp_tddr]);
-    const auto delays = [&](MfpTimerIndex timer) { return mfp_timer_mode(regs, timer) == MfpTimerMode::delay; };
-    const bool a_runs = delays(mfp_timer_a), b_runs = delays(mfp_timer_b), c_runs = delays(mfp_timer_c),
-               d_runs = delays(mfp_timer_d);
-    if (!settle(a, a_runs, rate_a) || !settle(b, b_runs, rate_b) || !settle(c, c_runs, rate_c) ||
-        !settle(d, d_runs, rate_d))
-        return false;
-    g_mfp_regs = regs;
-    g_mfp_timer_a = a;
-    g_mfp_timer_b = b;
-    g_mfp_timer_c = c;
-    g_mfp_timer_d = d;
-    return true;
+    const auto settle_timers = [](Mfp& mfp) {
+        const IoShadowPage& regs = mfp.regs;
+        const std::uint8_t tacr = regs[mfp_tacr], tbcr = regs[mfp_tbcr], tcdcr = regs[mfp_tcdcr];
+        MfpTimer rate[4] = {};
+        rate_a_b(rate[mfp_timer_a], tacr, regs[mfp_tadr]);
+        rate_a_b(rate[mfp_timer_b], tbcr, regs[mfp_tbdr]);
+        rate_c_d(rate[mfp_timer_c], (tcdcr >> 4) & 7, regs[mfp_tcdr]);
+        rate_c_d(rate[mfp_timer_d], tcdcr & 7, regs[mfp_tddr]);
+        for (const MfpTimerIndex timer : {mfp_timer_a, mfp_timer_b, mfp_timer_c, mfp_timer_d}) {
+            const bool runs = mfp_timer_mode(regs, timer) == MfpTimerMode::delay;
+            if (!settle(mfp.timer[timer], runs, rate[timer]))
+                return false;
+        }
+        return true;
+    };
+    return snapshot_load_fields(file, mfp_fields<SnapshotReader>, settle_timers, g_mfp);
 }

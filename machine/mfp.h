@@ -41,11 +41,37 @@ enum MfpRegister : std::uint8_t {
 // its control register allow it; at each expiry the scheduler adds the
 // period to next.
 struct MfpTimer {
-    std::int32_t period;      // cycles per full count; 0 when stopped
-    std::int32_t tick;        // cycles per prescaler step; 1 when stopped
-    std::int32_t next;        // cycle time of the next expiry; 0 when stopped, -1 after the I/O reset
-    std::uint8_t event_count; // timer B: display lines left to count
+    std::int32_t period = 0;      // cycles per full count; 0 when stopped
+    std::int32_t tick = 1;        // cycles per prescaler step; 1 when stopped
+    std::int32_t next = 0;        // cycle time of the next expiry; 0 when stopped, -1 after the I/O reset
+    std::uint8_t event_count = 0; // timer B: display lines left to count
 };
+
+// The timers.
+enum MfpTimerIndex : std::uint8_t { mfp_timer_a, mfp_timer_b, mfp_timer_c, mfp_timer_d };
+
+// At power-on the registers read 0 and everything around them all ones;
+// GPIP shows the keyboard and floppy interrupt lines (bits 4 and 5) high,
+// as nothing asserts them yet.
+constexpr IoShadowPage mfp_power_on_page()
+{
+    IoShadowPage page{};
+    for (unsigned i = 0; i < page.size(); ++i)
+        page[i] = (i <= mfp_udr && (i & 1)) ? 0x00 : 0xFF;
+    page[mfp_gpip] = 0x30;
+    return page;
+}
+
+// The chip: its register page in ST byte order, each register at its odd
+// offset, and its four timers by MfpTimerIndex. Its interrupt delivery
+// keeps nothing beside the registers: what is pending, in service or
+// masked is theirs.
+struct Mfp {
+    IoShadowPage regs = mfp_power_on_page();
+    MfpTimer timer[4] = {};
+};
+
+extern Mfp g_mfp;
 
 // The clocks: the CPU's and the MFP's, whose ratio turns the MFP's
 // prescaler steps into CPU cycles.
@@ -56,14 +82,6 @@ inline constexpr std::int64_t g_mfp_clock_hz = 2457600;
 // 2,457,600 rounded down.
 extern const std::int32_t g_mfp_prescale[8];
 extern const std::int32_t g_mfp_prescale_cycles[8];
-
-extern MfpTimer g_mfp_timer_a;
-extern MfpTimer g_mfp_timer_b;
-extern MfpTimer g_mfp_timer_c;
-extern MfpTimer g_mfp_timer_d;
-
-// The page in ST byte order, each register at its odd offset.
-extern IoShadowPage g_mfp_regs;
 
 extern const IoPageHandlers g_mfp_io;
 
@@ -130,7 +148,7 @@ inline constexpr MfpChannel mfp_channel_timer_d = mfp_channel(4);
 // number: 1 + the highest channel in service, 0 for none.
 inline std::int32_t mfp_in_service_level()
 {
-    const std::uint32_t isr = static_cast<std::uint32_t>(g_mfp_regs[mfp_isra]) << 8 | g_mfp_regs[mfp_isrb];
+    const std::uint32_t isr = static_cast<std::uint32_t>(g_mfp.regs[mfp_isra]) << 8 | g_mfp.regs[mfp_isrb];
     std::int32_t level = 0;
     for (std::uint32_t v = isr; v; v >>= 1)
         ++level;
@@ -138,10 +156,11 @@ inline std::int32_t mfp_in_service_level()
 }
 
 // The CPU took the channel's level-6 request: the in-service bit under
-// software end of interrupt, and g_last_event names the event it came from.
+// software end of interrupt, and g_sched.last_event names the event it came
+// from.
 bool mfp_raise_channel(const MfpChannel& c, EventCode code);
 
-inline bool mfp_bit_set(std::uint8_t reg, std::uint8_t bit) { return (g_mfp_regs[reg] & bit) != 0; }
+inline bool mfp_bit_set(std::uint8_t reg, std::uint8_t bit) { return (g_mfp.regs[reg] & bit) != 0; }
 
 // A channel whose interrupt waits in its pending bit goes to the CPU when it
 // is enabled, unmasked and not blocked by a channel in service; true when it
@@ -153,12 +172,12 @@ inline bool mfp_bit_set(std::uint8_t reg, std::uint8_t bit) { return (g_mfp_regs
         pass.in_service_level > c.number)
         return false;
     if (c.lost_under_mask_7 && (g_cpu_context.sr & 0x0700) == 0x0700) {
-        g_mfp_regs[c.pending] &= static_cast<std::uint8_t>(~c.bit);
+        g_mfp.regs[c.pending] &= static_cast<std::uint8_t>(~c.bit);
         return false;
     }
     if (!mfp_raise_channel(c, code))
         return false; // the level is still pending at the CPU: the bit waits
-    g_mfp_regs[c.pending] &= static_cast<std::uint8_t>(~c.bit);
+    g_mfp.regs[c.pending] &= static_cast<std::uint8_t>(~c.bit);
     return true;
 }
 
@@ -168,10 +187,7 @@ inline bool mfp_bit_set(std::uint8_t reg, std::uint8_t bit) { return (g_mfp_regs
 bool mfp_raise_input(const SchedPass& pass, const MfpChannel& c, EventCode code);
 
 // The channel's waiting interrupt is withdrawn.
-inline void mfp_clear_pending(const MfpChannel& c) { g_mfp_regs[c.pending] &= static_cast<std::uint8_t>(~c.bit); }
-
-// The timers.
-enum MfpTimerIndex : std::uint8_t { mfp_timer_a, mfp_timer_b, mfp_timer_c, mfp_timer_d };
+inline void mfp_clear_pending(const MfpChannel& c) { g_mfp.regs[c.pending] &= static_cast<std::uint8_t>(~c.bit); }
 
 // How a timer runs by its enable bit and its control register: the rule the
 // scheduler's slots, the frame end's rebase, the restarts of timers A and
@@ -206,7 +222,7 @@ inline MfpTimerMode mfp_timer_mode(const IoShadowPage& regs, MfpTimerIndex timer
 }
 
 // The timer's expiry time moves with the frame: it runs in delay mode.
-inline bool mfp_timer_delays(MfpTimerIndex timer) { return mfp_timer_mode(g_mfp_regs, timer) == MfpTimerMode::delay; }
+inline bool mfp_timer_delays(MfpTimerIndex timer) { return mfp_timer_mode(g_mfp.regs, timer) == MfpTimerMode::delay; }
 
 // A delay-mode timer's expiry: the next one a period later, and its
 // interrupt signalled; true when it was queued.
@@ -224,7 +240,7 @@ bool mfp_count_line(const SchedPass& pass);
 [[gnu::always_inline]] inline bool mfp_run_timer(SchedPass& pass, MfpTimerIndex index, MfpTimer& timer,
                                                  const MfpChannel& c, EventCode code)
 {
-    if (mfp_timer_mode(g_mfp_regs, index) != MfpTimerMode::delay)
+    if (mfp_timer_mode(g_mfp.regs, index) != MfpTimerMode::delay)
         return false;
     if (g_cpu_context.odometer >= timer.next && mfp_expire(pass, timer, c, code))
         return true;
@@ -234,25 +250,25 @@ bool mfp_count_line(const SchedPass& pass);
 
 inline bool mfp_serve_timer_a(SchedPass& pass)
 {
-    return mfp_run_timer(pass, mfp_timer_a, g_mfp_timer_a, mfp_channel_timer_a, event_timer_a);
+    return mfp_run_timer(pass, mfp_timer_a, g_mfp.timer[mfp_timer_a], mfp_channel_timer_a, event_timer_a);
 }
 
 // In event count mode timer B offers no time.
 inline bool mfp_serve_timer_b(SchedPass& pass)
 {
-    if (mfp_timer_mode(g_mfp_regs, mfp_timer_b) == MfpTimerMode::counts_lines)
+    if (mfp_timer_mode(g_mfp.regs, mfp_timer_b) == MfpTimerMode::counts_lines)
         return mfp_count_line(pass);
-    return mfp_run_timer(pass, mfp_timer_b, g_mfp_timer_b, mfp_channel_timer_b, event_timer_b);
+    return mfp_run_timer(pass, mfp_timer_b, g_mfp.timer[mfp_timer_b], mfp_channel_timer_b, event_timer_b);
 }
 
 inline bool mfp_serve_timer_c(SchedPass& pass)
 {
-    return mfp_run_timer(pass, mfp_timer_c, g_mfp_timer_c, mfp_channel_timer_c, event_timer_c);
+    return mfp_run_timer(pass, mfp_timer_c, g_mfp.timer[mfp_timer_c], mfp_channel_timer_c, event_timer_c);
 }
 
 inline bool mfp_serve_timer_d(SchedPass& pass)
 {
-    return mfp_run_timer(pass, mfp_timer_d, g_mfp_timer_d, mfp_channel_timer_d, event_timer_d);
+    return mfp_run_timer(pass, mfp_timer_d, g_mfp.timer[mfp_timer_d], mfp_channel_timer_d, event_timer_d);
 }
 
 // The I/O reset: every timer's next expiry -1 (tick and period stay), every
@@ -261,7 +277,28 @@ inline bool mfp_serve_timer_d(SchedPass& pass)
 // AER, DDR and the serial registers keep their values.
 void mfp_io_reset();
 
-// The "MFP!" snapshot chunk: the register page and the four timers.
+// The "MFP!" snapshot chunk: the register page and the four timers, each
+// timer's expiry time, step and period, timer B's with its line count.
+template <class Io> void mfp_timer_fields(Io& io, MfpTimer& timer, bool counts_lines)
+{
+    io.i32(timer.next);
+    io.i32(timer.tick);
+    io.i32(timer.period);
+    if (counts_lines)
+        io.i32(timer.event_count);
+    else
+        io.skip(timer.event_count); // only timer B counts lines
+}
+
+template <class Io> void mfp_fields(Io& io, Mfp& mfp)
+{
+    io.version(1);
+    io.bytes(mfp.regs);
+    io.each(mfp.timer, [&mfp](Io& each_io, MfpTimer& timer) {
+        mfp_timer_fields(each_io, timer, &timer == &mfp.timer[mfp_timer_b]);
+    });
+}
+
 struct SnapshotFile;
 bool mfp_save_chunk(SnapshotFile& file);
 bool mfp_load_chunk(SnapshotFile& file);

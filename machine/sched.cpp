@@ -12,11 +12,8 @@
 #include "machine/mfp.h"
 #include "machine/shifter.h"
 #include "machine/video.h"
-#include "media/snapshot.h"
+#include "media/snapshot_fields.h"
 
-std::int32_t g_vbl_next = 80;
-std::int32_t g_hbl_next = 16;
-std::int32_t g_line_event_next = 432;
 const std::int32_t g_line_jitter[line_jitter_size] = {0, 0, 0, 0, 4, 0, 4, 0, 0, 4, 0, 4, 0, 4, 0, 0, 4,
                                                       0, 4, 0, 4, 0, 0, 4, 0, 4, 0, 4, 0, 0, 4, 0, 4};
 
@@ -26,7 +23,7 @@ namespace {
 // whatever the sign of the difference.
 [[gnu::always_inline]] inline std::int32_t line_jitter(std::int32_t line)
 {
-    const std::int64_t i = (static_cast<std::int64_t>(g_frame_counter) - line) % line_jitter_size;
+    const std::int64_t i = (static_cast<std::int64_t>(g_sched.frame_counter) - line) % line_jitter_size;
     return g_line_jitter[i < 0 ? i + line_jitter_size : i];
 }
 
@@ -46,14 +43,14 @@ namespace {
 // line's event of a frame is not offered: the next frame restarts them.
 [[gnu::always_inline]] inline bool line_event(SchedPass& pass)
 {
-    if (g_cpu_context.odometer >= g_line_event_next + line_jitter(g_line_counter)) {
-        g_line_event_next += line_cycles;
-        ++g_line_counter;
+    if (g_cpu_context.odometer >= g_sched.line_event_next + line_jitter(g_sched.line_counter)) {
+        g_sched.line_event_next += line_cycles;
+        ++g_sched.line_counter;
         pass.line_event = true;
-        if (g_line_counter == 64)
-            g_display_active = 1;
+        if (g_sched.line_counter == 64)
+            g_shifter.display_active = 1;
     }
-    const std::int32_t t = g_line_event_next + line_jitter(g_line_counter);
+    const std::int32_t t = g_sched.line_event_next + line_jitter(g_sched.line_counter);
     if (t < frame_cycles)
         sched_offer(pass, t, event_timer_b);
     return false;
@@ -66,7 +63,7 @@ namespace {
     if (g_cpu_context.odometer >= next) {
         next += step;
         if (cpu_raise_interrupt(level, -1) == 0) {
-            g_last_event = code;
+            g_sched.last_event = code;
             return true;
         }
         return false;
@@ -75,8 +72,15 @@ namespace {
     return false;
 }
 
-[[gnu::always_inline]] inline bool vbl(SchedPass& pass) { return blank(pass, g_vbl_next, frame_cycles, 4, event_vbl); }
-[[gnu::always_inline]] inline bool hbl(SchedPass& pass) { return blank(pass, g_hbl_next, line_cycles, 2, event_hbl); }
+[[gnu::always_inline]] inline bool vbl(SchedPass& pass)
+{
+    return blank(pass, g_sched.vbl_next, frame_cycles, 4, event_vbl);
+}
+
+[[gnu::always_inline]] inline bool hbl(SchedPass& pass)
+{
+    return blank(pass, g_sched.hbl_next, line_cycles, 2, event_hbl);
+}
 
 std::int32_t first_line_event() { return 432 + line_jitter(0); }
 std::int32_t first_vbl() { return 80; }
@@ -102,19 +106,19 @@ struct SchedSlot {
 
 constexpr SchedSlot slots[] = {
     {"frame end", event_frame_end, nullptr, frame_due, nullptr, nullptr, nullptr},
-    {"Timer B line event", event_timer_b, nullptr, line_event, &g_line_event_next, nullptr, first_line_event},
-    {"Timer B", event_timer_b, &mfp_channel_timer_b, mfp_serve_timer_b, &g_mfp_timer_b.next,
+    {"Timer B line event", event_timer_b, nullptr, line_event, &g_sched.line_event_next, nullptr, first_line_event},
+    {"Timer B", event_timer_b, &mfp_channel_timer_b, mfp_serve_timer_b, &g_mfp.timer[mfp_timer_b].next,
      [] { return mfp_timer_delays(mfp_timer_b); }, nullptr},
-    {"Timer A", event_timer_a, &mfp_channel_timer_a, mfp_serve_timer_a, &g_mfp_timer_a.next,
+    {"Timer A", event_timer_a, &mfp_channel_timer_a, mfp_serve_timer_a, &g_mfp.timer[mfp_timer_a].next,
      [] { return mfp_timer_delays(mfp_timer_a); }, nullptr},
     {"floppy controller", event_fdc, &mfp_channel_fdc, fdc_serve, &g_fdc.completion_time, fdc_action_waits, nullptr},
-    {"keyboard tick", event_acia, &mfp_channel_acia, acia_serve_keyboard_tick, &g_acia_next, nullptr, nullptr},
-    {"Timer C", event_timer_c, &mfp_channel_timer_c, mfp_serve_timer_c, &g_mfp_timer_c.next,
+    {"keyboard tick", event_acia, &mfp_channel_acia, acia_serve_keyboard_tick, &g_acia.next, nullptr, nullptr},
+    {"Timer C", event_timer_c, &mfp_channel_timer_c, mfp_serve_timer_c, &g_mfp.timer[mfp_timer_c].next,
      [] { return mfp_timer_delays(mfp_timer_c); }, nullptr},
-    {"Timer D", event_timer_d, &mfp_channel_timer_d, mfp_serve_timer_d, &g_mfp_timer_d.next,
+    {"Timer D", event_timer_d, &mfp_channel_timer_d, mfp_serve_timer_d, &g_mfp.timer[mfp_timer_d].next,
      [] { return mfp_timer_delays(mfp_timer_d); }, nullptr},
-    {"VBL", event_vbl, nullptr, vbl, &g_vbl_next, nullptr, first_vbl},
-    {"HBL", event_hbl, nullptr, hbl, &g_hbl_next, nullptr, nullptr},
+    {"VBL", event_vbl, nullptr, vbl, &g_sched.vbl_next, nullptr, first_vbl},
+    {"HBL", event_hbl, nullptr, hbl, &g_sched.hbl_next, nullptr, nullptr},
 };
 
 // One slot of a pass, its calls direct (the table is known when this is
@@ -138,7 +142,7 @@ bool serve_slots(SchedPass& pass, std::index_sequence<I...>)
 
 std::int32_t sched_next_event()
 {
-    g_last_event = event_frame_end;
+    g_sched.last_event = event_frame_end;
     SchedPass pass{mfp_in_service_level(), std::numeric_limits<std::int32_t>::max(), false, false};
     // The slots in turn; the pass ends at the first that queues an interrupt.
     if (serve_slots(pass, std::make_index_sequence<std::size(slots)>{}))
@@ -162,15 +166,12 @@ void sched_rebase()
 
 void sched_copy_screen()
 {
-    std::memcpy(g_screen_shadow, g_ram_base + (g_video_frame_base & 0x3FFFFF), screen_shadow_size);
-    g_screen_shadow_base = g_video_frame_base;
-    bus_move_screen_window(g_video_frame_base);
+    std::memcpy(g_screen_shadow, g_ram_base + (g_shifter.video_frame_base & 0x3FFFFF), screen_shadow_size);
+    g_screen_shadow_base = g_shifter.video_frame_base;
+    bus_move_screen_window(g_shifter.video_frame_base);
 }
 
 namespace {
-
-// The word of the chunk that nothing uses, carried from load to save.
-std::int32_t g_sched_reserved = 0;
 
 bool within_reach(std::int32_t t) { return t >= -frame_cycles && t <= 3 * frame_cycles; }
 
@@ -178,37 +179,17 @@ bool within_reach(std::int32_t t) { return t >= -frame_cycles && t <= 3 * frame_
 
 bool sched_save_chunk(SnapshotFile& file)
 {
-    snapshot_write_int(file, 1);
-    snapshot_write_int(file, g_last_event);
-    snapshot_write_int(file, g_acia_next);
-    snapshot_write_int(file, g_vbl_next);
-    snapshot_write_int(file, g_line_counter);
-    snapshot_write_int(file, g_sched_reserved);
-    snapshot_write_int(file, g_hbl_next);
-    snapshot_write_int(file, g_line_event_next);
-    snapshot_write_int(file, g_frame_counter);
-    return true;
+    return snapshot_save_fields(file, sched_fields<SnapshotWriter>, g_sched, g_acia);
 }
 
 // Times that do not lie within reach of the frame refuse the chunk, as
 // they would hold the scheduler in one place for a very long time.
 bool sched_load_chunk(SnapshotFile& file)
 {
-    snapshot_read_int(file);
-    std::int32_t v[8];
-    for (std::int32_t& field : v)
-        field = snapshot_read_int(file);
-    const auto [last, acia, vbl, line, reserved, hbl, line_event, frame] = v;
-    if (file.failed || last < 0 || last > event_frame_end || line < 0 || line > frame_lines ||
-        !within_reach(acia) || !within_reach(vbl) || !within_reach(hbl) || !within_reach(line_event))
-        return false;
-    g_last_event = last;
-    g_acia_next = acia;
-    g_vbl_next = vbl;
-    g_line_counter = line;
-    g_sched_reserved = reserved;
-    g_hbl_next = hbl;
-    g_line_event_next = line_event;
-    g_frame_counter = frame;
-    return true;
+    const auto check = [](const Sched& sched, const Acia& acia) {
+        return sched.last_event >= 0 && sched.last_event <= event_frame_end && sched.line_counter >= 0 &&
+               sched.line_counter <= frame_lines && within_reach(acia.next) && within_reach(sched.vbl_next) &&
+               within_reach(sched.hbl_next) && within_reach(sched.line_event_next);
+    };
+    return snapshot_load_fields(file, sched_fields<SnapshotReader>, check, g_sched, g_acia);
 }

@@ -6,49 +6,12 @@
 #include "machine/config.h"
 #include "machine/memory.h"
 #include "machine/video.h"
-#include "media/snapshot.h"
-
-constinit IoShadowPage g_shifter_regs = [] {
-    IoShadowPage page{};
-    page.fill(0xFF);
-    for (unsigned i = 0x01; i <= 0x09; i += 2)
-        page[i] = 0x00; // the base and counter bytes
-    for (const unsigned i : {0x0A, 0x0D, 0x0F, 0x60, 0x64, 0x65})
-        page[i] = 0x00;
-    for (unsigned i = 0x40; i < 0x60; ++i)
-        page[i] = 0x00; // the palette
-    return page;
-}();
-
-std::uint32_t g_video_base = 0;
-std::uint32_t g_video_frame_base = 0;
+#include "media/snapshot_fields.h"
 
 RasterEvent g_raster_events[raster_event_capacity + 1] = {};
-RasterEvent* g_raster_event_cursor = g_raster_events;
-std::int32_t g_raster_event_time = 0;
-std::int32_t g_display_active = 0;
-std::int32_t g_top_border_open = 0;
-std::int32_t g_bottom_border_open = 0;
-// Every line starts the program with a normal window.
-constinit std::array<LineWindow, frame_lines> g_line_windows = [] {
-    std::array<LineWindow, frame_lines> lines{};
-    lines.fill({96, 416});
-    return lines;
-}();
-std::uint32_t g_video_counter = 0;
+constinit Shifter g_shifter{};
 
 namespace {
-
-// Where the counter's walk through the frame stands after the last read.
-std::int32_t g_counter_walk_time = 0x7FFFFFFF;
-std::int32_t g_counter_walk_offset = 0;
-std::int32_t g_counter_walk_line = 0;
-std::int32_t g_counter_first_line = 63;
-std::int32_t g_counter_end_line = 263;
-std::int32_t g_line_windows_fresh = 1;
-
-// The fetch window of a normal line, in cycles of the line.
-constexpr LineWindow normal_window{96, 416};
 
 bool ste() { return machine_is_ste(); }
 
@@ -67,7 +30,7 @@ void replace_byte(std::uint32_t& target, unsigned shift, std::uint32_t value)
 std::uint32_t host_order_entry(unsigned offset)
 {
     const unsigned even = offset & 0xFE;
-    return static_cast<std::uint32_t>(g_shifter_regs[even + 1]) << 8 | g_shifter_regs[even];
+    return static_cast<std::uint32_t>(g_shifter.regs[even + 1]) << 8 | g_shifter.regs[even];
 }
 
 // Appends a record at the cycle time. The screen window's writes never
@@ -75,13 +38,13 @@ std::uint32_t host_order_entry(unsigned offset)
 // after it, and the list's time runs ahead of the CPU's by that much.
 void log_event(std::int32_t cycle_time, std::uint32_t kind, std::uint32_t value, bool screen_write = false)
 {
-    if (g_raster_event_cursor >= g_raster_events + raster_event_capacity)
+    if (g_shifter.raster_event_cursor >= g_raster_events + raster_event_capacity)
         return; // the last record stays free for the end mark
-    std::int32_t delta = cycle_time - g_raster_event_time;
+    std::int32_t delta = cycle_time - g_shifter.raster_event_time;
     if (screen_write && delta <= 0)
         delta = 4;
-    *g_raster_event_cursor++ = {delta, kind, value};
-    g_raster_event_time += delta;
+    *g_shifter.raster_event_cursor++ = {delta, kind, value};
+    g_shifter.raster_event_time += delta;
 }
 
 // The line a border trick edits, or nullptr when the write falls outside
@@ -90,7 +53,7 @@ LineWindow* trick_line(std::int32_t cycle_time)
 {
     if (cycle_time < 0 || cycle_time >= frame_cycles)
         return nullptr;
-    return &g_line_windows[cycle_time / line_cycles];
+    return &g_shifter.line_windows[cycle_time / line_cycles];
 }
 
 // Line positions of the tricks, in cycles from the start of the line.
@@ -101,8 +64,8 @@ bool one_of(std::int32_t position, std::initializer_list<std::int32_t> positions
 
 void write_base(std::uint32_t address, std::uint32_t value, unsigned shift)
 {
-    g_shifter_regs[byte_register(address)] = static_cast<std::uint8_t>(value);
-    replace_byte(g_video_base, shift, value);
+    g_shifter.regs[byte_register(address)] = static_cast<std::uint8_t>(value);
+    replace_byte(g_shifter.video_base, shift, value);
 }
 
 // The STE's counter writes move the current frame's start, and the renderer
@@ -111,27 +74,30 @@ void write_counter(std::uint32_t value, unsigned shift, std::int32_t cycle_time)
 {
     if (!ste())
         return;
-    replace_byte(g_video_frame_base, shift, value);
-    log_event(cycle_time, raster_video_counter, g_video_frame_base & 0x3FFFFF);
+    replace_byte(g_shifter.video_frame_base, shift, value);
+    log_event(cycle_time, raster_video_counter, g_shifter.video_frame_base & 0x3FFFFF);
 }
 
 } // namespace
 
 std::uint32_t shifter_read_byte(std::uint32_t address, const MemoryRegion*, std::int32_t)
 {
-    return g_shifter_regs[address & 0xFF];
+    return g_shifter.regs[address & 0xFF];
 }
 
 std::uint32_t shifter_read_ste_byte(std::uint32_t address, const MemoryRegion*, std::int32_t)
 {
-    return ste() ? g_shifter_regs[address & 0xFF] : 0xFF;
+    return ste() ? g_shifter.regs[address & 0xFF] : 0xFF;
 }
 
-std::uint32_t shifter_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t) { return io_shadow_word(g_shifter_regs, address); }
+std::uint32_t shifter_read_word(std::uint32_t address, const MemoryRegion*, std::int32_t)
+{
+    return io_shadow_word(g_shifter.regs, address);
+}
 
 std::uint32_t shifter_read_ste_word(std::uint32_t address, const MemoryRegion*, std::int32_t)
 {
-    return ste() ? io_shadow_word(g_shifter_regs, address) : 0xFFFF;
+    return ste() ? io_shadow_word(g_shifter.regs, address) : 0xFFFF;
 }
 
 // Each byte is the counter's at the access's time, so the bytes that one
@@ -184,7 +150,7 @@ void shifter_write_counter_low(std::uint32_t, std::uint32_t value, const MemoryR
 void shifter_write_line_offset(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t cycle_time)
 {
     const std::uint8_t byte = static_cast<std::uint8_t>(value);
-    g_shifter_regs[0x0F] = byte;
+    g_shifter.regs[0x0F] = byte;
     log_event(cycle_time, raster_line_offset | static_cast<std::uint32_t>(byte) << 16, 0);
 }
 
@@ -196,21 +162,21 @@ void shifter_write_line_offset(std::uint32_t, std::uint32_t value, const MemoryR
 void shifter_write_sync(std::uint32_t, std::uint32_t value, const MemoryRegion*, std::int32_t t)
 {
     const std::uint32_t v = value & 3;
-    g_shifter_regs[0x0A] = static_cast<std::uint8_t>(v);
+    g_shifter.regs[0x0A] = static_cast<std::uint8_t>(v);
     if (v & 2)
         return; // 50 Hz
     if (t >= 0x20B24 && t <= 0x20E60) {
-        g_display_active = 1;
-        g_bottom_border_open = 1;
+        g_shifter.display_active = 1;
+        g_shifter.bottom_border_open = 1;
     }
     if (t >= 0x4320 && t <= 0x4410) {
-        g_display_active = 1;
-        g_top_border_open = 1;
+        g_shifter.display_active = 1;
+        g_shifter.top_border_open = 1;
     }
     if (t / line_cycles == 63)
-        g_display_active = 1;
+        g_shifter.display_active = 1;
     LineWindow* line = trick_line(t);
-    if (g_display_active != 1 || v != 0 || !line)
+    if (g_shifter.display_active != 1 || v != 0 || !line)
         return;
     const std::int32_t position = t % line_cycles;
     if (one_of(position, {0x164, 0x174, 0x178, 0x17C, 0x180})) {
@@ -243,7 +209,7 @@ void shifter_write_resolution(std::uint32_t, std::uint32_t value, const MemoryRe
         }
         return;
     }
-    g_shifter_regs[0x60] = static_cast<std::uint8_t>(v);
+    g_shifter.regs[0x60] = static_cast<std::uint8_t>(v);
     log_event(t, raster_shift_mode, v);
 }
 
@@ -251,7 +217,7 @@ void shifter_write_palette_byte(std::uint32_t address, std::uint32_t value, cons
                                 std::int32_t cycle_time)
 {
     const unsigned offset = address & 0xFF;
-    g_shifter_regs[offset] = static_cast<std::uint8_t>(value);
+    g_shifter.regs[offset] = static_cast<std::uint8_t>(value);
     log_event(cycle_time, raster_palette + (offset - 0x40) / 2 * 2, host_order_entry(offset));
 }
 
@@ -259,7 +225,7 @@ void shifter_write_palette_word(std::uint32_t address, std::uint32_t value, cons
                                 std::int32_t cycle_time)
 {
     const unsigned offset = address & 0xFE;
-    io_store_shadow_word(g_shifter_regs, offset, value);
+    io_store_shadow_word(g_shifter.regs, offset, value);
     log_event(cycle_time, raster_palette + (offset - 0x40), host_order_entry(offset));
 }
 
@@ -335,96 +301,78 @@ constexpr IoPageHandlers g_shifter_io = [] {
 std::uint32_t video_update_counter(std::int32_t cycle_time)
 {
     constexpr std::int64_t reload_time = 310 * line_cycles;
-    std::int64_t prev = static_cast<std::int64_t>(g_counter_walk_time) + 20;
+    VideoCounterWalk& walk = g_shifter.counter_walk;
+    std::int64_t prev = static_cast<std::int64_t>(walk.time) + 20;
     const std::int64_t now = static_cast<std::int64_t>(cycle_time) + 20;
-    if (now <= prev || g_line_windows_fresh) {
+    if (now <= prev || walk.line_windows_fresh) {
         prev = 0;
-        g_counter_walk_offset = 0;
-        g_counter_walk_line = 0;
-        g_counter_first_line = 63;
-        g_counter_end_line = 263;
-        g_line_windows_fresh = 0;
+        walk.offset = 0;
+        walk.line = 0;
+        walk.first_line = 63;
+        walk.end_line = 263;
+        walk.line_windows_fresh = 0;
     }
-    std::uint32_t base = g_video_frame_base;
+    std::uint32_t base = g_shifter.video_frame_base;
     if (now > prev) {
-        if (g_top_border_open)
-            g_counter_first_line = 34;
-        if (g_bottom_border_open)
-            g_counter_end_line = 310;
+        if (g_shifter.top_border_open)
+            walk.first_line = 34;
+        if (g_shifter.bottom_border_open)
+            walk.end_line = 310;
         for (std::int64_t s = prev; s < now;) {
             const std::int64_t e = std::min(now, (s / line_cycles + 1) * line_cycles);
-            const std::int32_t line = g_counter_walk_line;
-            if (line >= g_counter_first_line && line < g_counter_end_line) {
+            const std::int32_t line = walk.line;
+            if (line >= walk.first_line && line < walk.end_line) {
                 const std::int32_t p0 = static_cast<std::int32_t>(s % line_cycles);
                 std::int32_t p1 = static_cast<std::int32_t>(e % line_cycles);
                 if (p1 == 0)
                     p1 = line_cycles;
-                const LineWindow& w = g_line_windows[line];
+                const LineWindow& w = g_shifter.line_windows[line];
                 if (p1 > w.start && p0 < w.end)
-                    g_counter_walk_offset += ((std::min(p1, w.end) - std::max(p0, w.start)) / 2) & ~1;
+                    walk.offset += ((std::min(p1, w.end) - std::max(p0, w.start)) / 2) & ~1;
             }
             if (s >= reload_time) {
-                base = g_video_base;
-                g_counter_walk_offset = 0;
+                base = g_shifter.video_base;
+                walk.offset = 0;
             }
             s = e;
-            g_counter_walk_line = static_cast<std::int32_t>(e / line_cycles);
+            walk.line = static_cast<std::int32_t>(e / line_cycles);
         }
     }
-    g_counter_walk_time = cycle_time;
-    g_video_counter = base + static_cast<std::uint32_t>(g_counter_walk_offset);
-    return g_video_counter;
+    walk.time = cycle_time;
+    g_shifter.video_counter = base + static_cast<std::uint32_t>(walk.offset);
+    return g_shifter.video_counter;
 }
 
 void video_reset_line_windows()
 {
-    g_line_windows.fill(normal_window);
-    g_line_windows_fresh = 1;
+    g_shifter.line_windows.fill(normal_line_window);
+    g_shifter.counter_walk.line_windows_fresh = 1;
 }
 
 void shifter_io_reset()
 {
-    g_video_base = 0;
-    g_video_frame_base = 0;
-    g_shifter_regs[0x60] = 0;
-    g_shifter_regs[0x0F] = 0;
-    g_shift_mode = 0;
+    g_shifter.video_base = 0;
+    g_shifter.video_frame_base = 0;
+    g_shifter.regs[0x60] = 0;
+    g_shifter.regs[0x0F] = 0;
+    g_shifter.shift_mode = 0;
 }
 
 bool shifter_save_chunk(SnapshotFile& file)
 {
-    snapshot_write_int(file, 2);
-    snapshot_write_int(file, static_cast<std::int32_t>(g_video_frame_base));
-    snapshot_write_int(file, static_cast<std::int32_t>(g_video_base));
-    for (const std::uint32_t pair : g_host_palette)
-        snapshot_write_int(file, static_cast<std::int32_t>(pair));
-    snapshot_write_bytes(file, g_shifter_regs.data(), g_shifter_regs.size());
-    snapshot_write_int(file, g_shift_mode);
-    return true;
+    return snapshot_save_fields(file, shifter_fields<SnapshotWriter>, g_shifter);
 }
 
-// Before version 2 the shift mode was not kept: it stays as it is. The
-// STE's line offset comes back from its register.
+// The renderer's first-pixel palette comes back level with the palette,
+// the STE's line offset from its register.
 bool shifter_load_chunk(SnapshotFile& file)
 {
-    const std::int32_t version = snapshot_read_int(file);
-    const auto frame_base = static_cast<std::uint32_t>(snapshot_read_int(file));
-    const auto base = static_cast<std::uint32_t>(snapshot_read_int(file));
-    std::uint32_t palette[16];
-    for (std::uint32_t& pair : palette)
-        pair = static_cast<std::uint32_t>(snapshot_read_int(file));
-    IoShadowPage regs;
-    snapshot_read_bytes(file, regs.data(), regs.size());
-    const std::int32_t shift_mode = version >= 2 ? snapshot_read_int(file) : g_shift_mode;
-    if (file.failed)
-        return false;
-    g_video_frame_base = frame_base;
-    g_video_base = base;
-    std::copy(std::begin(palette), std::end(palette), g_host_palette);
-    std::copy(std::begin(palette), std::end(palette), g_host_palette_first);
-    g_palette_changed = 0;
-    g_shifter_regs = regs;
-    g_shift_mode = shift_mode & 3;
-    g_ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(regs[0x0F]) : 0;
-    return true;
+    const auto settle = [](Shifter& shifter) {
+        std::copy(std::begin(shifter.host_palette), std::end(shifter.host_palette), shifter.host_palette_first);
+        shifter.palette_changed = 0;
+        shifter.shift_mode &= 3;
+        shifter.ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(shifter.regs[0x0F]) : 0;
+        return true;
+    };
+    return snapshot_load_fields(file, shifter_fields<SnapshotReader>, settle, g_shifter);
 }

@@ -8,13 +8,7 @@
 
 std::uint8_t g_screen_shadow[screen_shadow_size] = {};
 std::uint32_t g_screen_shadow_base = 0;
-std::int32_t g_frame_is_50hz = 1;
 std::uint16_t g_colour_table[65536] = {};
-std::uint32_t g_host_palette[16] = {};
-std::uint32_t g_host_palette_first[16] = {};
-std::int32_t g_palette_changed = 1;
-std::int32_t g_shift_mode = 0;
-std::int32_t g_ste_line_offset = 0;
 std::uint32_t g_low_plane_table[256] = {};
 std::uint16_t g_mid_plane_table0[256] = {};
 std::uint16_t g_mid_plane_table1[256] = {};
@@ -57,10 +51,6 @@ std::int32_t g_line_adjust = 0;
 std::int32_t g_line_stopped = 0;
 std::int32_t g_border_width = 0;
 
-// The 50 Hz bit of the sync mode as the frame started ($FF820A holds 0
-// at program start).
-std::uint8_t g_sync_at_frame_start = 0;
-
 // The last decoded low-resolution group: plain backgrounds repeat it.
 std::uint8_t g_group_cache_raw[8] = {};
 std::uint32_t g_group_cache_pixels[2] = {};
@@ -76,8 +66,8 @@ bool g_drawn_group_valid = false;
 // The replay of each event kind, by code / 2.
 void video_replay_palette(const RasterEvent& e)
 {
-    g_host_palette[(e.kind & 0xFFFF) / 2] = g_colour_table[e.value & 0xFFFF] * 0x10001u;
-    g_palette_changed = 1;
+    g_shifter.host_palette[(e.kind & 0xFFFF) / 2] = g_colour_table[e.value & 0xFFFF] * 0x10001u;
+    g_shifter.palette_changed = 1;
     g_drawn_group_valid = false;
 }
 
@@ -87,7 +77,7 @@ void video_replay_counter(const RasterEvent& e)
     g_render_live = true;
 }
 
-void video_replay_shift_mode(const RasterEvent& e) { g_shift_mode = static_cast<std::int32_t>(e.value & 3); }
+void video_replay_shift_mode(const RasterEvent& e) { g_shifter.shift_mode = static_cast<std::int32_t>(e.value & 3); }
 
 void video_replay_right_border(const RasterEvent&)
 {
@@ -120,7 +110,7 @@ void video_replay_line_short(const RasterEvent&)
 
 void video_replay_line_offset(const RasterEvent& e)
 {
-    g_ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(e.kind >> 16) : 0;
+    g_shifter.ste_line_offset = machine_is_ste() ? static_cast<std::int8_t>(e.kind >> 16) : 0;
 }
 
 // The 68000's writes into the screen window land in the frame's copy at
@@ -181,9 +171,9 @@ void pass_undrawn(std::int32_t cycles)
 
 void update_first_palette()
 {
-    if (g_palette_changed) {
-        std::memcpy(g_host_palette_first, g_host_palette, sizeof g_host_palette);
-        g_palette_changed = 0;
+    if (g_shifter.palette_changed) {
+        std::memcpy(g_shifter.host_palette_first, g_shifter.host_palette, sizeof g_shifter.host_palette);
+        g_shifter.palette_changed = 0;
     }
 }
 
@@ -217,12 +207,12 @@ void border_run(std::int32_t& width)
     while (g_render_due < width) {
         width -= static_cast<std::int32_t>(g_render_due);
         if (g_render_due > 0) {
-            put_pairs(g_host_palette[0], g_render_due);
+            put_pairs(g_shifter.host_palette[0], g_render_due);
             update_first_palette();
         }
         replay_step(true);
     }
-    put_pairs(g_host_palette[0], width);
+    put_pairs(g_shifter.host_palette[0], width);
     update_first_palette();
     g_render_due -= width;
 }
@@ -275,19 +265,19 @@ void put_low_quarter(const std::uint32_t* pixels, int first)
         // All four inside the line: one word of nibbles holds them.
         std::uint32_t nibbles = pixels[first >> 3] >> (4 * (first & 7));
         std::uint16_t* out = g_render_line + 2 * g_render_pos;
-        store_pair(out, g_host_palette_first[nibbles & 0xF]);
+        store_pair(out, g_shifter.host_palette_first[nibbles & 0xF]);
         update_first_palette();
         for (int k = 1; k < 4; ++k) {
             nibbles >>= 4;
-            store_pair(out + 2 * k, g_host_palette[nibbles & 0xF]);
+            store_pair(out + 2 * k, g_shifter.host_palette[nibbles & 0xF]);
         }
         g_render_pos += 4;
         return;
     }
-    put_pair(g_host_palette_first[pixel_index(pixels, first)]);
+    put_pair(g_shifter.host_palette_first[pixel_index(pixels, first)]);
     update_first_palette();
     for (int k = first + 1; k < first + 4; ++k)
-        put_pair(g_host_palette[pixel_index(pixels, k)]);
+        put_pair(g_shifter.host_palette[pixel_index(pixels, k)]);
 }
 
 // Before each quarter of a group that an event falls inside, at most one
@@ -303,19 +293,19 @@ void draw_low_group()
 {
     std::uint8_t b[8];
     read_group(g_render_read, b);
-    if (g_render_due >= 16 && g_render_pos + 16 <= line_pairs && !g_palette_changed) {
+    if (g_render_due >= 16 && g_render_pos + 16 <= line_pairs && !g_shifter.palette_changed) {
         // A whole group with no event inside and no palette change pending:
         // the last such group's pixels again, or its own made and kept.
         g_render_due -= 16;
         if (!g_drawn_group_valid || std::memcmp(b, g_drawn_group_raw, 8) != 0) {
             const std::uint32_t* pixels = decode_low_bytes(b);
-            g_drawn_group_pairs[0] = g_host_palette_first[pixels[0] & 0xF];
+            g_drawn_group_pairs[0] = g_shifter.host_palette_first[pixels[0] & 0xF];
             std::uint32_t nibbles = pixels[0] >> 4;
             for (int k = 1; k < 8; ++k, nibbles >>= 4)
-                g_drawn_group_pairs[k] = g_host_palette[nibbles & 0xF];
+                g_drawn_group_pairs[k] = g_shifter.host_palette[nibbles & 0xF];
             nibbles = pixels[1];
             for (int k = 8; k < 16; ++k, nibbles >>= 4)
-                g_drawn_group_pairs[k] = g_host_palette[nibbles & 0xF];
+                g_drawn_group_pairs[k] = g_shifter.host_palette[nibbles & 0xF];
             std::memcpy(g_drawn_group_raw, b, 8);
             g_drawn_group_valid = true;
         }
@@ -329,19 +319,19 @@ void draw_low_group()
         if (g_render_pos + 16 > line_pairs) {
             put_low_quarter(pixels, 0);
             for (int k = 4; k < 16; ++k)
-                put_pair(g_host_palette[pixel_index(pixels, k)]);
+                put_pair(g_shifter.host_palette[pixel_index(pixels, k)]);
             return;
         }
         // The whole group fits the line: the common case, drawn at once.
         std::uint16_t* out = g_render_line + 2 * g_render_pos;
-        store_pair(out, g_host_palette_first[pixels[0] & 0xF]);
+        store_pair(out, g_shifter.host_palette_first[pixels[0] & 0xF]);
         update_first_palette();
         std::uint32_t nibbles = pixels[0] >> 4;
         for (int k = 1; k < 8; ++k, nibbles >>= 4)
-            store_pair(out + 2 * k, g_host_palette[nibbles & 0xF]);
+            store_pair(out + 2 * k, g_shifter.host_palette[nibbles & 0xF]);
         nibbles = pixels[1];
         for (int k = 8; k < 16; ++k, nibbles >>= 4)
-            store_pair(out + 2 * k, g_host_palette[nibbles & 0xF]);
+            store_pair(out + 2 * k, g_shifter.host_palette[nibbles & 0xF]);
         g_render_pos += 16;
         return;
     }
@@ -355,8 +345,9 @@ void draw_low_group()
 // quarters of 8 pixels from the byte pairs (1, 3), (0, 2), (5, 7), (4, 6).
 void put_mid_quarter(std::uint32_t bits)
 {
+    const std::uint32_t* palette = g_shifter.host_palette;
     for (int j = 0; j < 4; ++j, bits >>= 4)
-        put_pair((g_host_palette[bits & 3] & 0xFFFF) | (g_host_palette[(bits >> 2) & 3] & 0xFFFF) << 16);
+        put_pair((palette[bits & 3] & 0xFFFF) | (palette[(bits >> 2) & 3] & 0xFFFF) << 16);
 }
 
 void draw_mid_group()
@@ -414,7 +405,7 @@ void display_line()
     }
 
     // A resolution change replayed among the groups shows from the next line.
-    const bool medium = g_shift_mode & 1;
+    const bool medium = g_shifter.shift_mode & 1;
     for (std::int32_t i = 0; i < g_line_groups; ++i) {
         medium ? draw_mid_group() : draw_low_group();
         g_render_read += 8;
@@ -435,7 +426,7 @@ void display_line()
         }
     }
 
-    g_render_read += g_line_adjust + 2 * g_ste_line_offset;
+    g_render_read += g_line_adjust + 2 * g_shifter.ste_line_offset;
     g_render_due -= undrawn_cycles;
     g_line_hook();
 }
@@ -525,11 +516,11 @@ void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std:
     }
 
     int top = 42, display = 200, bottom = 58;
-    if (g_top_border_open) {
+    if (g_shifter.top_border_open) {
         top = 13;
         display = 229;
     }
-    if (g_bottom_border_open) {
+    if (g_shifter.bottom_border_open) {
         display += 43;
         bottom = 15;
     }
@@ -550,10 +541,10 @@ void video_render_frame(std::uint16_t* surface, const std::uint8_t* screen, std:
     // flag of the frame before. Nothing writes the sync mode between the end
     // of one frame and the start of the next, so the bit a frame started
     // with is the one the previous frame ended with.
-    const std::uint8_t sync_at_end = g_shifter_regs[0x0A] & 2;
-    if (sync_at_end == g_sync_at_frame_start)
-        g_frame_is_50hz = sync_at_end;
-    g_sync_at_frame_start = sync_at_end;
+    const std::uint8_t sync_at_end = g_shifter.regs[0x0A] & 2;
+    if (sync_at_end == g_shifter.sync_at_frame_start)
+        g_shifter.frame_is_50hz = sync_at_end;
+    g_shifter.sync_at_frame_start = sync_at_end;
 }
 
-void video_reset_line_offset() { g_ste_line_offset = 0; }
+void video_reset_line_offset() { g_shifter.ste_line_offset = 0; }

@@ -17,27 +17,10 @@ inline constexpr int screen_shadow_size = 0x10000;
 extern std::uint8_t g_screen_shadow[screen_shadow_size];
 extern std::uint32_t g_screen_shadow_base;
 
-// 2 for a 50 Hz frame, 0 for 60 Hz (1 at program start): what the frame
-// end takes as the frame's sample count (882 or 735).
-extern std::int32_t g_frame_is_50hz;
-
 // The RGB565 pixel of every host-order colour word (the ST colour word with
 // its two bytes exchanged, as it lies in the register shadow read as a host
 // word); STE colours with their fourth bit as the least significant.
 extern std::uint16_t g_colour_table[65536];
-
-// The current ST palette as pixel pairs (RGB565 x $10001), and the copy
-// that serves the first pixel of every group: it catches up only after it
-// has served one, so a colour change shows from the group's second pixel.
-extern std::uint32_t g_host_palette[16];
-extern std::uint32_t g_host_palette_first[16];
-extern std::int32_t g_palette_changed;
-
-// Bit 0 set draws medium resolution, clear low (high resolution is drawn
-// as low); the STE's line offset in words, added at every display line end
-// (0 on a plain ST).
-extern std::int32_t g_shift_mode;
-extern std::int32_t g_ste_line_offset;
 
 // Plane decoding: bit 7 - k of a byte to bit 4k (low resolution: pixel k in
 // nibble k) or to bit 2k (medium resolution, plane 0; plane 1 one bit up).

@@ -11,20 +11,26 @@
 //   }
 //
 // io.i32 and io.skip take one member or several in a row; io.skip names
-// those that the chunk does not hold.
-// A field that a later version of the chunk added is read only from a
-// chunk of that version on: `if (io.since(2)) io.i32(x.clock); else
-// io.skip(x.clock);` (the writer writes it, the counter counts it once).
+// those that the chunk does not hold. A field that a later version of the
+// chunk added is listed under io.since(v), which only a reader of an older
+// chunk finds false:
+//
+//   if (io.since(2))
+//       io.i32(blitter.source_buffer);
+//   else
+//       io.skip(blitter.source_buffer); // an older chunk leaves it as it is
+//
 // A chunk that also carries a field of another chip's state lists it with
 // io.other_i32, encoded as i32 and not counted: it is that chip's member.
 //
 // SnapshotWriter appends each field to the payload; SnapshotReader fills it
-// from the payload (into a copy of the chip, which the chunk's reader checks
-// before it takes it over, so a bad file leaves the machine alone);
-// FieldCounter counts the members a list names. A list names every member
-// of its struct exactly once, skipped ones included, and a test compares
-// the count with snapshot_member_count<T>(), so a member added to the
-// struct and left out of the list is caught.
+// from the payload; FieldCounter counts the members a list names. A chunk's
+// save and load are snapshot_save_fields and snapshot_load_fields over its
+// list: the load reads into copies of the chips, which the chunk's check
+// sees before they are taken over, so a bad file leaves the machine alone.
+// A list names every member of its struct exactly once, skipped ones
+// included, and a test compares the count with snapshot_member_count<T>(),
+// so a member added to the struct and left out of the list is caught.
 //
 // The encodings are those of snapshot.h: i32 is an int of 4 bytes (for any
 // integer, enum or bool member), bytes is the member's raw bytes, block
@@ -34,6 +40,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <type_traits>
 
 #include "media/snapshot.h"
@@ -164,11 +171,35 @@ template <class T> constexpr int snapshot_member_count()
     return snapshot_detail::count_members<T>();
 }
 
-// The number of members the field list names for T.
-template <class T, class List> int snapshot_listed_count(List list)
+// The number of members the field list names for T, or for the structs T...
+// that one chunk lists together (a list over several chips' state).
+template <class... T, class List> int snapshot_listed_count(List list)
 {
     FieldCounter counter;
-    T probe{};
-    list(counter, probe);
+    std::tuple<T...> probes{};
+    std::apply([&](T&... probe) { list(counter, probe...); }, probes);
     return counter.count;
+}
+
+// A chunk's save: the list written from the chips' state.
+template <class List, class... T> bool snapshot_save_fields(SnapshotFile& file, List list, T&... chips)
+{
+    SnapshotWriter writer{file};
+    list(writer, chips...);
+    return true;
+}
+
+// A chunk's load: the list read into copies of the chips, which check sees
+// (and may settle) before they are taken over; a read that fails or a
+// check that says false refuses the chunk and leaves the chips alone.
+template <class List, class Check, class... T>
+bool snapshot_load_fields(SnapshotFile& file, List list, Check check, T&... chips)
+{
+    std::tuple<T...> copies{chips...};
+    SnapshotReader reader{file};
+    std::apply([&](T&... copy) { list(reader, copy...); }, copies);
+    if (file.failed || !std::apply(check, copies))
+        return false;
+    std::tie(chips...) = copies;
+    return true;
 }

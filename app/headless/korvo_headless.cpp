@@ -442,17 +442,17 @@ bool debug_run()
     else
         debugger_run();
     g_run_to_address = g_options.run_to;
-    const std::int32_t first = g_frame_counter;
+    const std::int32_t first = g_sched.frame_counter;
     constexpr std::int32_t frame_limit = 50;
-    while (g_run_state == run_debug && g_frame_counter - first < frame_limit)
+    while (g_run_state == run_debug && g_sched.frame_counter - first < frame_limit)
         shell_main_loop_pass();
     if (g_run_state == run_debug) {
         std::printf("debug run did not stop within %d frames\n", frame_limit);
         return true;
     }
     std::printf("debug run stopped at $%08X in frame %d at cycle %d, last event %d, cycle target %d\n",
-                static_cast<unsigned>(g_cpu_context.pc), static_cast<int>(g_frame_counter - first),
-                static_cast<int>(g_cpu_context.odometer), static_cast<int>(g_last_event),
+                static_cast<unsigned>(g_cpu_context.pc), static_cast<int>(g_sched.frame_counter - first),
+                static_cast<int>(g_cpu_context.odometer), static_cast<int>(g_sched.last_event),
                 static_cast<int>(g_cycle_target));
     debugger_keep_pc_in_view();
     print_pane(debugger_register_texts());
@@ -800,7 +800,7 @@ bool run_all(const std::vector<std::function<bool()>>& hooks)
 void run_frames()
 {
     shell_set_run_state(run_running);
-    const std::int32_t first = g_frame_counter;
+    const std::int32_t first = g_sched.frame_counter;
     std::int32_t crashes = g_crash_count;
     long done = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -812,7 +812,7 @@ void run_frames()
             std::fprintf(stderr, "crash at frame %ld\n", done);
             crashes = g_crash_count;
         }
-        done = g_frame_counter - first;
+        done = g_sched.frame_counter - first;
     }
     g_options.frames_done = done;
     if (g_options.fps) {

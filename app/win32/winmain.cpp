@@ -36,7 +36,7 @@ public:
         if (now - last_ < 1000)
             return;
         last_ = now;
-        std::fprintf(file_, "%u %d %u\n", static_cast<unsigned>(now), static_cast<int>(g_frame_counter),
+        std::fprintf(file_, "%u %d %u\n", static_cast<unsigned>(now), static_cast<int>(g_sched.frame_counter),
                      static_cast<unsigned>(audio_samples_played_since_startup()));
         std::fflush(file_);
     }

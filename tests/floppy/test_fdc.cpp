@@ -29,6 +29,7 @@
 #include "sound/ym2149.h"
 #include "tests/floppy/deflate_writer.h"
 #include "tests/floppy/disk_fixtures.h"
+#include "tests/machine/saved_chips.h"
 
 namespace {
 
@@ -77,18 +78,19 @@ class Controller : public DriveTest {
 protected:
     void SetUp() override
     {
+        saved_chips_ = SavedChips{};
         DriveTest::SetUp();
         saved_ym_ = g_ym;
         headless_reset();
         g_cpu_context.odometer = 0;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
-        g_vbl_next = 80;
-        g_hbl_next = 16;
-        g_line_event_next = 432;
-        g_line_counter = 0;
-        g_acia_next = 10016;
-        g_mfp_regs.fill(0);
-        g_mfp_regs[mfp_ierb] = 0x80; // channel 7 enabled and masked: its interrupts wait in IPRB
+        g_sched.vbl_next = 80;
+        g_sched.hbl_next = 16;
+        g_sched.line_event_next = 432;
+        g_sched.line_counter = 0;
+        g_acia.next = 10016;
+        g_mfp.regs.fill(0);
+        g_mfp.regs[mfp_ierb] = 0x80; // channel 7 enabled and masked: its interrupts wait in IPRB
         g_ym.psg_regs[14] = k_side_0;
         g_machine_config.fast_disk = 0;
         g_machine_config.floppy_a_protected = 0;
@@ -106,7 +108,11 @@ protected:
         g_machine_config.floppy_a_protected = 0;
         g_ym = saved_ym_;
         DriveTest::TearDown();
+        saved_chips_.put_back();
     }
+
+private:
+    SavedChips saved_chips_;
 
 public:
     std::int64_t now() const { return frames * frame_cycles + g_cpu_context.odometer; }
@@ -162,9 +168,9 @@ public:
         const std::int64_t until = now() + cycles;
         while (now() < until && !(to_first_interrupt && !interrupts.empty())) {
             const std::int32_t e = sched_next_event();
-            if (g_mfp_regs[mfp_iprb] & 0x80) {
+            if (g_mfp.regs[mfp_iprb] & 0x80) {
                 interrupts.push_back(now());
-                g_mfp_regs[mfp_iprb] &= 0x7F;
+                g_mfp.regs[mfp_iprb] &= 0x7F;
             }
             if (e == -1) {
                 machine_end_frame({});
@@ -176,7 +182,7 @@ public:
         return interrupts;
     }
 
-    bool line_asserted() const { return (g_mfp_regs[mfp_gpip] & 0x20) == 0; }
+    bool line_asserted() const { return (g_mfp.regs[mfp_gpip] & 0x20) == 0; }
 
     // Another disk in drive A in place of the fixture's; a read-only file
     // is made so after it was written.
@@ -247,7 +253,7 @@ TEST_P(ControllerCommands, StatusTrackInterruptAndTransfer)
     c.prepare(*this);
     const std::uint32_t count = get(select_count);
     const std::uint32_t mode = c.command >> 16 ? c.command >> 16 : select_command;
-    g_mfp_regs[mfp_gpip] = 0x00; // the line asserted by an earlier command
+    g_mfp.regs[mfp_gpip] = 0x00; // the line asserted by an earlier command
     const std::int64_t t = command(c.command & 0xFFFF, mode);
     write_word(0xFF8606, select_command);
     EXPECT_EQ(read_word(0xFF8604), c.status_at_once);

@@ -195,8 +195,8 @@ public:
     // Main-loop passes until n more frames have run.
     static void frames(std::int32_t n)
     {
-        const std::int32_t end = g_frame_counter + n;
-        for (int guard = 0; g_frame_counter < end && guard < 8 * n + 64; ++guard)
+        const std::int32_t end = g_sched.frame_counter + n;
+        for (int guard = 0; g_sched.frame_counter < end && guard < 8 * n + 64; ++guard)
             pass();
     }
 

@@ -67,10 +67,8 @@ struct SavedState {
     std::tuple<T&...> where;
     std::tuple<T...> what;
 };
-SavedState k_power_on(g_mfp_regs, g_shifter_regs, g_acia_regs, g_blitter_regs, g_dmasound, g_mfp_timer_a,
-                      g_mfp_timer_b, g_mfp_timer_c, g_mfp_timer_d, g_ym, g_psg_wait_counter,
-                      g_shift_mode, g_ikbd,
-                      g_video_base, g_video_frame_base, g_mmu_config, g_fdc);
+SavedState k_power_on(g_mfp, g_shifter, g_acia, g_blitter, g_dmasound, g_ym, g_psg_wait_counter, g_ikbd,
+                      g_mmu_config, g_fdc);
 
 class Io : public MachineTest {
 protected:
@@ -129,9 +127,9 @@ protected:
 
 TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
 {
-    g_mfp_regs[mfp_gpip] = 0x25;
-    g_acia_regs[0] = 0x81;
-    g_acia_regs[2] = 0x39;
+    g_mfp.regs[mfp_gpip] = 0x25;
+    g_acia.regs[0] = 0x81;
+    g_acia.regs[2] = 0x39;
     struct Case {
         const char* behaviour;
         std::int32_t machine;
@@ -185,14 +183,14 @@ TEST_F(Io, EachPageReachesItsChipAndUnmappedOnesAnswerAsTheMachineDoes)
         g_machine_config.machine = c.machine;
         run_accesses(c.accesses);
     }
-    EXPECT_EQ(g_video_base, 0x078020u) << "$FF8201, the low byte of the word at $FF8202, and the STE's $FF820D";
+    EXPECT_EQ(g_shifter.video_base, 0x078020u) << "$FF8201, the low byte of the word at $FF8202, and the STE's $FF820D";
     EXPECT_EQ(g_fdc.dma_address, 0x123456);
     EXPECT_EQ(g_fdc.track, 0x23) << "the low byte of the written word";
     EXPECT_EQ(g_fdc.sector_count, 2);
     EXPECT_EQ(g_ym.psg_regs[8], 0x0D) << "the word write to $FF88FC selected 8, the one to $FF88FE stored its high byte";
     EXPECT_EQ(g_ym.psg_regs[7], 0x3F);
     EXPECT_EQ(g_ym.psg_selected, 16);
-    EXPECT_EQ(g_mfp_regs[mfp_gpip] & 0x10, 0x10) << "the keyboard data read released the interrupt line";
+    EXPECT_EQ(g_mfp.regs[mfp_gpip] & 0x10, 0x10) << "the keyboard data read released the interrupt line";
 }
 
 // A register page of the recording device, for bytes and words.
@@ -291,14 +289,14 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
     for (Access& a : st_accesses)
         a.faults = true;
     g_dmasound.regs.fill(0);
-    g_blitter_regs.fill(0);
+    g_blitter.regs.fill(0);
 
     {
         SCOPED_TRACE("on an ST");
         g_machine_config.machine = 0;
         run_accesses(st_accesses);
         EXPECT_EQ(g_dmasound.regs[1], 0) << "nothing reached the DMA sound";
-        EXPECT_EQ(g_blitter_regs[0], 0) << "nothing reached the blitter";
+        EXPECT_EQ(g_blitter.regs[0], 0) << "nothing reached the blitter";
     }
     SCOPED_TRACE("on an STE");
     g_machine_config.machine = 1;
@@ -308,13 +306,13 @@ TEST_F(Io, TheSteOnlyPagesRaiseTheBusErrorOnAnSt)
 TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
 {
     const auto scramble = [] {
-        for (MfpTimer* t : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
-            *t = {300, 7, 1234, 5};
-        g_mfp_regs.fill(0x5A);
-        g_shifter_regs.fill(0x33);
-        g_video_base = 0x123456;
-        g_video_frame_base = 0x654320;
-        g_shift_mode = 1;
+        for (MfpTimer& t : g_mfp.timer)
+            t = {300, 7, 1234, 5};
+        g_mfp.regs.fill(0x5A);
+        g_shifter.regs.fill(0x33);
+        g_shifter.video_base = 0x123456;
+        g_shifter.video_frame_base = 0x654320;
+        g_shifter.shift_mode = 1;
         g_ikbd.modes.mouse_enabled = 0;
         g_ym.psg_regs.fill(0x11);
         g_ym.psg_selected = 7;
@@ -339,10 +337,10 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         scramble();
         way.reset();
         EXPECT_EQ(g_psg_wait_counter, 5) << "the sound chip's wait count is left alone";
-        for (const MfpTimer* t : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d}) {
-            EXPECT_EQ(t->next, -1);
-            EXPECT_EQ(t->tick, 7);
-            EXPECT_EQ(t->period, 300);
+        for (const MfpTimer& t : g_mfp.timer) {
+            EXPECT_EQ(t.next, -1);
+            EXPECT_EQ(t.tick, 7);
+            EXPECT_EQ(t.period, 300);
         }
         // What the 68000 then reads.
         run_accesses({rb(0xFFFA07, 0xFF), rb(0xFFFA09, 0xFF), rb(0xFFFA0B, 0), rb(0xFFFA0D, 0), rb(0xFFFA0F, 0),
@@ -355,9 +353,9 @@ TEST_F(Io, TheIoResetSetsTheChipsRegistersAndLeavesTheRest)
         g_machine_config.machine = 1;
         run_accesses({rb(0xFF820F, 0x00)});
         g_machine_config.machine = 0;
-        EXPECT_EQ(g_video_base, 0u);
-        EXPECT_EQ(g_video_frame_base, 0u);
-        EXPECT_EQ(g_shift_mode, 0);
+        EXPECT_EQ(g_shifter.video_base, 0u);
+        EXPECT_EQ(g_shifter.video_frame_base, 0u);
+        EXPECT_EQ(g_shifter.shift_mode, 0);
         EXPECT_EQ(g_ikbd.modes.mouse_enabled, 1);
     }
 }

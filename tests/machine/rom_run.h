@@ -22,6 +22,7 @@
 #include "machine/machine.h"
 #include "machine/memory.h"
 #include "machine/sched.h"
+#include "tests/machine/saved_chips.h"
 
 struct RomRunOptions {
     std::int32_t machine = 0;  // the machine flags: 1 for an STE
@@ -65,11 +66,14 @@ public:
         shell_set_run_state(run_running);
     }
 
+    // The chips go back to what they held before the run, so that no test
+    // finds the state that an earlier one left.
     ~RomRun()
     {
         if (started_)
             shell_shutdown();
         std::remove(path_.c_str());
+        saved_.put_back();
     }
 
     RomRun(const RomRun&) = delete;
@@ -79,8 +83,8 @@ public:
     // not a frame, such as a held reset key, does not count).
     void frames(std::int32_t n)
     {
-        const std::int32_t end = g_frame_counter + n;
-        for (int guard = 0; g_frame_counter < end && guard < 4 * n + 16; ++guard)
+        const std::int32_t end = g_sched.frame_counter + n;
+        for (int guard = 0; g_sched.frame_counter < end && guard < 4 * n + 16; ++guard)
             shell_main_loop_pass();
     }
 
@@ -96,6 +100,7 @@ public:
     }
 
 private:
+    SavedChips saved_; // taken before the start-up
     inline static Options s_options;
     // Runs of several test programs at once never share an image file.
     inline static unsigned s_instance = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());

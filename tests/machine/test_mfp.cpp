@@ -39,17 +39,17 @@ class Mfp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = g_mfp_regs;
+        saved_ = g_mfp;
         for (unsigned r = mfp_gpip; r <= mfp_udr; r += 2)
-            g_mfp_regs[r] = 0;
+            g_mfp.regs[r] = 0;
         mfp_io_reset();
-        for (MfpTimer* timer : {&g_mfp_timer_a, &g_mfp_timer_b, &g_mfp_timer_c, &g_mfp_timer_d})
-            *timer = {0, 1, 0, 0};
+        for (MfpTimer& timer : g_mfp.timer)
+            timer = MfpTimer{};
     }
-    void TearDown() override { g_mfp_regs = saved_; }
+    void TearDown() override { g_mfp = saved_; }
 
 private:
-    IoShadowPage saved_;
+    ::Mfp saved_;
 };
 
 struct Case {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"even offsets read $FF and a word read puts $FF over GPIP with bit 7 set",
              [] {
-                 g_mfp_regs[mfp_gpip] = 0x25;
+                 g_mfp.regs[mfp_gpip] = 0x25;
                  EXPECT_EQ(read_byte(0x00, 0), 0xFFu);
                  EXPECT_EQ(read_byte(0x18, 0), 0xFFu);
                  EXPECT_EQ(read_word(0x00, 0), 0xFFA5u);
@@ -89,22 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Case{"the pending and in-service registers clear only the bits written as 0",
              [] {
-                 g_mfp_regs[mfp_ipra] = 0x21;
+                 g_mfp.regs[mfp_ipra] = 0x21;
                  write_byte(mfp_ipra, 0xFF);
-                 EXPECT_EQ(g_mfp_regs[mfp_ipra], 0x21);
+                 EXPECT_EQ(g_mfp.regs[mfp_ipra], 0x21);
                  write_byte(mfp_ipra, 0xDF);
-                 EXPECT_EQ(g_mfp_regs[mfp_ipra], 0x01);
-                 g_mfp_regs[mfp_isrb] = 0xF0;
+                 EXPECT_EQ(g_mfp.regs[mfp_ipra], 0x01);
+                 g_mfp.regs[mfp_isrb] = 0xF0;
                  write_word(mfp_isrb - 1, 0x00EF);
-                 EXPECT_EQ(g_mfp_regs[mfp_isrb], 0xE0) << "a word write hands its low byte on";
+                 EXPECT_EQ(g_mfp.regs[mfp_isrb], 0xE0) << "a word write hands its low byte on";
              }},
         Case{"timer A counts its data register down in prescaler steps, never showing 0",
              [] {
                  write_byte(mfp_tadr, 10);
                  write_byte(mfp_tacr, 1, 1000); // prescaler 4: 13 cycles a step, 130 a count
-                 EXPECT_EQ(g_mfp_timer_a.tick, 13);
-                 EXPECT_EQ(g_mfp_timer_a.period, 130);
-                 EXPECT_EQ(g_mfp_timer_a.next, 1130);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_a].tick, 13);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_a].period, 130);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_a].next, 1130);
                  EXPECT_EQ(read_byte(mfp_tadr, 1000), 10u);
                  EXPECT_EQ(read_byte(mfp_tadr, 1065), 5u);
                  EXPECT_EQ(read_byte(mfp_tadr, 1117), 1u) << "one step before the expiry";
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
              [] {
                  write_byte(mfp_tcdr, 4);
                  write_byte(mfp_tcdcr, 0x10, 500); // timer C, prescaler 4: 13 cycles a step
-                 EXPECT_EQ(g_mfp_timer_c.period, 52);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].period, 52);
                  EXPECT_EQ(read_byte(mfp_tcdr, 500 + 52 - 13), 1u);
                  EXPECT_EQ(read_byte(mfp_tcdr, 500 + 52), 0u);
              }},
@@ -132,33 +132,33 @@ INSTANTIATE_TEST_SUITE_P(
                  write_byte(mfp_tacr, 1);
                  write_byte(mfp_tcdr, 0);
                  write_byte(mfp_tcdcr, 0x10);
-                 EXPECT_EQ(g_mfp_timer_a.period, 3342) << "256 x 4 x 8,021,247 / 2,457,600, rounded once";
-                 EXPECT_EQ(g_mfp_timer_c.period, 3328) << "256 steps of 13 cycles";
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_a].period, 3342) << "256 x 4 x 8,021,247 / 2,457,600, rounded once";
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].period, 3328) << "256 steps of 13 cycles";
              }},
         Case{"writing timer A's running value again keeps its phase; timer B's restarts it",
              [] {
                  write_byte(mfp_tadr, 100);
                  write_byte(mfp_tacr, 2, 0);
-                 const std::int32_t a_next = g_mfp_timer_a.next;
+                 const std::int32_t a_next = g_mfp.timer[mfp_timer_a].next;
                  write_byte(mfp_tacr, 2, 500);
-                 EXPECT_EQ(g_mfp_timer_a.next, a_next);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_a].next, a_next);
                  write_byte(mfp_tbdr, 100);
                  write_byte(mfp_tbcr, 2, 0);
                  write_byte(mfp_tbcr, 2, 500);
-                 EXPECT_EQ(g_mfp_timer_b.next, 500 + g_mfp_timer_b.period);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_b].next, 500 + g_mfp.timer[mfp_timer_b].period);
              }},
         Case{"a data write restarts timer A from now and only stores timer B's",
              [] {
                  write_byte(mfp_tadr, 100);
                  write_byte(mfp_tacr, 1, 0);
                  write_byte(mfp_tadr, 50, 700);
-                 EXPECT_EQ(g_mfp_timer_a.next, 700 + 652) << "50 x 4 x 8,021,247 / 2,457,600, rounded down";
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_a].next, 700 + 652) << "50 x 4 x 8,021,247 / 2,457,600, rounded down";
                  write_byte(mfp_tbdr, 100);
                  write_byte(mfp_tbcr, 1, 0);
-                 const MfpTimer before = g_mfp_timer_b;
+                 const MfpTimer before = g_mfp.timer[mfp_timer_b];
                  write_byte(mfp_tbdr, 50, 700);
-                 EXPECT_EQ(g_mfp_timer_b.next, before.next);
-                 EXPECT_EQ(g_mfp_timer_b.period, before.period);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_b].next, before.next);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_b].period, before.period);
              }},
         Case{"a control value of 0, event count or pulse width stops timer A",
              [] {
@@ -166,17 +166,17 @@ INSTANTIATE_TEST_SUITE_P(
                      SCOPED_TRACE(v);
                      write_byte(mfp_tacr, 1, 0);
                      write_byte(mfp_tacr, v, 100);
-                     EXPECT_EQ(g_mfp_timer_a.period, 0);
-                     EXPECT_EQ(g_mfp_timer_a.tick, 1);
-                     EXPECT_EQ(g_mfp_timer_a.next, 0);
+                     EXPECT_EQ(g_mfp.timer[mfp_timer_a].period, 0);
+                     EXPECT_EQ(g_mfp.timer[mfp_timer_a].tick, 1);
+                     EXPECT_EQ(g_mfp.timer[mfp_timer_a].next, 0);
                  }
              }},
         Case{"event count mode loads timer B's line count and reads it back",
              [] {
                  write_byte(mfp_tbdr, 7);
                  write_byte(mfp_tbcr, 8, 300);
-                 EXPECT_EQ(g_mfp_timer_b.event_count, 7);
-                 g_mfp_timer_b.event_count = 3;
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_b].event_count, 7);
+                 g_mfp.timer[mfp_timer_b].event_count = 3;
                  EXPECT_EQ(read_byte(mfp_tbdr, 999), 3u);
                  write_byte(mfp_tbcr, 0);
                  EXPECT_EQ(read_byte(mfp_tbdr, 999), 7u) << "stopped, the data register itself";
@@ -186,61 +186,61 @@ INSTANTIATE_TEST_SUITE_P(
                  write_byte(mfp_tcdr, 192);
                  write_byte(mfp_tddr, 2);
                  write_byte(mfp_tcdcr, 0x51, 0);
-                 const std::int32_t c_next = g_mfp_timer_c.next;
+                 const std::int32_t c_next = g_mfp.timer[mfp_timer_c].next;
                  write_byte(mfp_tcdcr, 0x52, 1000);
-                 EXPECT_EQ(g_mfp_timer_c.next, c_next);
-                 EXPECT_EQ(g_mfp_timer_d.next, 1000 + 2 * 32);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].next, c_next);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_d].next, 1000 + 2 * 32);
              }},
         Case{"a data write retimes a running timer C on its prescaler grid",
              [] {
                  write_byte(mfp_tcdr, 10);
                  write_byte(mfp_tcdcr, 0x50, 0); // 208 cycles a step: next at 2,080
                  write_byte(mfp_tcdr, 4, 1000);
-                 EXPECT_EQ(g_mfp_timer_c.period, 4 * 208);
-                 EXPECT_EQ(g_mfp_timer_c.next, 1000 + 4 * 208 - (2080 - 1000) % 208);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].period, 4 * 208);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].next, 1000 + 4 * 208 - (2080 - 1000) % 208);
              }},
         Case{"enabling and disabling in IERB starts and stops timers C and D; their pending bits stay",
              [] {
                  write_byte(mfp_ierb, 0x00);
                  write_byte(mfp_tcdr, 8);
                  write_byte(mfp_tcdcr, 0x50, 0);
-                 EXPECT_EQ(g_mfp_timer_c.period, 0) << "disabled, the control write does not start it";
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].period, 0) << "disabled, the control write does not start it";
                  write_byte(mfp_ierb, 0x20, 400);
-                 EXPECT_EQ(g_mfp_timer_c.next, 400 + 8 * 208);
-                 g_mfp_regs[mfp_iprb] = 0x20;
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].next, 400 + 8 * 208);
+                 g_mfp.regs[mfp_iprb] = 0x20;
                  write_byte(mfp_ierb, 0x00, 500);
-                 EXPECT_EQ(g_mfp_timer_c.period, 0);
-                 EXPECT_EQ(g_mfp_regs[mfp_iprb], 0x20);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_c].period, 0);
+                 EXPECT_EQ(g_mfp.regs[mfp_iprb], 0x20);
              }},
         Case{"disabling timer A or B in IERA drops its pending bit; enabling restarts it",
              [] {
                  write_byte(mfp_tadr, 10);
                  write_byte(mfp_tacr, 1, 0);
-                 g_mfp_regs[mfp_ipra] = 0x21;
+                 g_mfp.regs[mfp_ipra] = 0x21;
                  write_byte(mfp_iera, 0x01, 50);
-                 EXPECT_EQ(g_mfp_regs[mfp_ipra], 0x01);
+                 EXPECT_EQ(g_mfp.regs[mfp_ipra], 0x01);
                  write_byte(mfp_iera, 0x21, 90);
-                 EXPECT_EQ(g_mfp_timer_a.next, 90 + 130);
+                 EXPECT_EQ(g_mfp.timer[mfp_timer_a].next, 90 + 130);
              }},
         Case{"switching software end of interrupt off ends every interrupt in service",
              [] {
-                 g_mfp_regs[mfp_isra] = 0x20;
-                 g_mfp_regs[mfp_isrb] = 0x40;
+                 g_mfp.regs[mfp_isra] = 0x20;
+                 g_mfp.regs[mfp_isrb] = 0x40;
                  write_byte(mfp_vr, 0x48);
-                 EXPECT_EQ(g_mfp_regs[mfp_isrb], 0x40);
+                 EXPECT_EQ(g_mfp.regs[mfp_isrb], 0x40);
                  write_byte(mfp_vr, 0x40);
-                 EXPECT_EQ(g_mfp_regs[mfp_isra], 0);
-                 EXPECT_EQ(g_mfp_regs[mfp_isrb], 0);
+                 EXPECT_EQ(g_mfp.regs[mfp_isra], 0);
+                 EXPECT_EQ(g_mfp.regs[mfp_isrb], 0);
              }},
         Case{"the serial registers store a word's low byte; words above $FFFA2F go nowhere",
              [] {
                  write_word(0x26, 0x1234);
-                 EXPECT_EQ(g_mfp_regs[mfp_scr], 0x34);
-                 EXPECT_EQ(g_mfp_regs[0x26], 0xFF);
-                 const IoShadowPage before = g_mfp_regs;
+                 EXPECT_EQ(g_mfp.regs[mfp_scr], 0x34);
+                 EXPECT_EQ(g_mfp.regs[0x26], 0xFF);
+                 const IoShadowPage before = g_mfp.regs;
                  for (std::uint32_t offset = 0x30; offset <= 0x3E; offset += 2)
                      write_word(offset, 0x5555);
-                 EXPECT_EQ(g_mfp_regs, before);
+                 EXPECT_EQ(g_mfp.regs, before);
                  EXPECT_EQ(read_word(0x30, 0), 0xFFFFu);
              }},
         Case{"after the I/O reset every channel is enabled, so a control write starts its timer",
@@ -248,15 +248,15 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(read_byte(mfp_iera, 0), 0xFFu);
                  EXPECT_EQ(read_byte(mfp_ierb, 0), 0xFFu);
                  write_byte(mfp_tacr, 3, 0);
-                 EXPECT_GT(g_mfp_timer_a.period, 0);
+                 EXPECT_GT(g_mfp.timer[mfp_timer_a].period, 0);
              }},
         Case{"a counter with a tick of 0 (from a snapshot) reads without dividing by it",
              [] {
                  write_byte(mfp_tacr, 1, 0);
-                 g_mfp_timer_a.tick = 0;
+                 g_mfp.timer[mfp_timer_a].tick = 0;
                  read_byte(mfp_tadr, 10);
                  write_byte(mfp_tcdcr, 0x10, 0);
-                 g_mfp_timer_c.tick = 0;
+                 g_mfp.timer[mfp_timer_c].tick = 0;
                  read_byte(mfp_tcdr, 10);
                  write_byte(mfp_tcdr, 5, 20);
              }}),

@@ -18,6 +18,7 @@
 #include "machine/shifter.h"
 #include "sound/drivenoise.h"
 #include "tests/machine/rom_run.h"
+#include "tests/machine/saved_chips.h"
 
 namespace {
 
@@ -54,12 +55,12 @@ TEST(Frame, TheFirstLineEventOfAFrameFallsAtItsJitteredTime)
 {
     RomRun run(std::span(k_m68k_census, k_m68k_census_size));
     for (int i = 0; i < 40; ++i) {
-        const std::int32_t f = g_frame_counter;
+        const std::int32_t f = g_sched.frame_counter;
         run.frames(1);
         SCOPED_TRACE(f);
-        const std::int32_t first = g_line_event_next + g_line_jitter[g_frame_counter % 33];
+        const std::int32_t first = g_sched.line_event_next + g_line_jitter[g_sched.frame_counter % 33];
         EXPECT_EQ(first, 432 + g_line_jitter[f % 33] + g_line_jitter[(f + 1) % 33]);
-        EXPECT_EQ(g_vbl_next, 80);
+        EXPECT_EQ(g_sched.vbl_next, 80);
         EXPECT_LT(g_cpu_context.odometer, 512) << "the odometer moved back by one frame";
     }
 }
@@ -86,24 +87,24 @@ TEST(Frame, AWarmResetKeepsRamAndAColdOneClearsItButTheResetVectors)
 // A running timer due now, with its enable and mask bits set.
 void timer_due(MfpRegister enable, MfpRegister mask, std::uint8_t bit, MfpTimer& timer)
 {
-    g_mfp_regs[enable] |= bit;
-    g_mfp_regs[mask] |= bit;
+    g_mfp.regs[enable] |= bit;
+    g_mfp.regs[mask] |= bit;
     timer = {40000, 200, g_cpu_context.odometer, 0};
 }
 void timer_a_due()
 {
-    g_mfp_regs[mfp_tacr] = 1;
-    timer_due(mfp_iera, mfp_imra, 0x20, g_mfp_timer_a);
+    g_mfp.regs[mfp_tacr] = 1;
+    timer_due(mfp_iera, mfp_imra, 0x20, g_mfp.timer[mfp_timer_a]);
 }
 void timer_c_due()
 {
-    g_mfp_regs[mfp_tcdcr] |= 0x50;
-    timer_due(mfp_ierb, mfp_imrb, 0x20, g_mfp_timer_c);
+    g_mfp.regs[mfp_tcdcr] |= 0x50;
+    timer_due(mfp_ierb, mfp_imrb, 0x20, g_mfp.timer[mfp_timer_c]);
 }
 void timer_d_due()
 {
-    g_mfp_regs[mfp_tcdcr] |= 0x01;
-    timer_due(mfp_ierb, mfp_imrb, 0x10, g_mfp_timer_d);
+    g_mfp.regs[mfp_tcdcr] |= 0x01;
+    timer_due(mfp_ierb, mfp_imrb, 0x10, g_mfp.timer[mfp_timer_d]);
 }
 bool level_pending(int level) { return (g_cpu_context.irq_request[0] >> level) & 1; }
 void cpu_takes_level_6() { g_cpu_context.irq_request[0] &= ~(1 << 6); }
@@ -115,17 +116,16 @@ class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_regs_ = g_mfp_regs;
+        saved_chips_ = SavedChips{};
         saved_fdc_ = g_fdc;
         saved_drivenoise_ = g_drivenoise;
-        saved_ = {g_vbl_next, g_hbl_next, g_line_event_next, g_line_counter, g_acia_next};
         saved_context_ = g_cpu_context;
         for (MfpRegister r : {mfp_iera, mfp_ierb, mfp_ipra, mfp_iprb, mfp_isra, mfp_isrb, mfp_imra, mfp_imrb,
                               mfp_tacr, mfp_tbcr, mfp_tcdcr})
-            g_mfp_regs[r] = 0;
-        g_mfp_regs[mfp_vr] = 0x40;
-        g_vbl_next = g_hbl_next = g_line_event_next = g_acia_next = 1 << 30;
-        g_line_counter = 0;
+            g_mfp.regs[r] = 0;
+        g_mfp.regs[mfp_vr] = 0x40;
+        g_sched.vbl_next = g_sched.hbl_next = g_sched.line_event_next = g_acia.next = 1 << 30;
+        g_sched.line_counter = 0;
         g_fdc.action = FdcAction::none;
         std::memset(g_cpu_context.irq_request, 0, sizeof g_cpu_context.irq_request);
         g_cpu_context.sr = 0x2000;
@@ -134,24 +134,16 @@ protected:
 
     void TearDown() override
     {
-        g_mfp_regs = saved_regs_;
+        saved_chips_.put_back();
         g_fdc = saved_fdc_;
         g_drivenoise = saved_drivenoise_;
-        g_display_active = 0;
-        g_bottom_border_open = 0;
-        g_vbl_next = saved_[0];
-        g_hbl_next = saved_[1];
-        g_line_event_next = saved_[2];
-        g_line_counter = saved_[3];
-        g_acia_next = saved_[4];
         g_cpu_context = saved_context_;
     }
 
 private:
-    IoShadowPage saved_regs_;
+    SavedChips saved_chips_;
     Fdc saved_fdc_;
     DriveNoise saved_drivenoise_;
-    std::array<std::int32_t, 5> saved_;
     CpuContext saved_context_;
 };
 
@@ -172,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
              timer_a_due();
              g_cpu_context.sr = 0x2700;
              EXPECT_GT(sched_next_event(), 0);
-             EXPECT_EQ(g_mfp_regs[mfp_ipra] & 0x20, 0x20) << "pending after the expiry";
+             EXPECT_EQ(g_mfp.regs[mfp_ipra] & 0x20, 0x20) << "pending after the expiry";
              EXPECT_GT(sched_next_event(), 0);
-             EXPECT_EQ(g_mfp_regs[mfp_ipra] & 0x20, 0) << "dropped at the next call";
+             EXPECT_EQ(g_mfp.regs[mfp_ipra] & 0x20, 0) << "dropped at the next call";
              EXPECT_FALSE(level_pending(6));
          }},
         Rule{"Timer C expiring under mask 7 waits, and goes to the CPU at the next call whatever the mask",
@@ -182,49 +174,49 @@ INSTANTIATE_TEST_SUITE_P(
              timer_c_due();
              g_cpu_context.sr = 0x2700;
              EXPECT_GT(sched_next_event(), 0);
-             EXPECT_EQ(g_mfp_regs[mfp_iprb] & 0x20, 0x20);
+             EXPECT_EQ(g_mfp.regs[mfp_iprb] & 0x20, 0x20);
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_timer_c);
-             EXPECT_EQ(g_mfp_regs[mfp_iprb] & 0x20, 0) << "handed over";
+             EXPECT_EQ(g_sched.last_event, event_timer_c);
+             EXPECT_EQ(g_mfp.regs[mfp_iprb] & 0x20, 0) << "handed over";
              EXPECT_TRUE(level_pending(6));
              EXPECT_EQ(g_cpu_context.irq_request[6], 0x45) << "vector base $40, channel 5";
          }},
         Rule{"with Timer C in service a due Timer D waits while the keyboard ACIA still gets through",
          [] {
-             g_mfp_regs[mfp_vr] = 0x48;
-             g_mfp_regs[mfp_isrb] = 0x20;
+             g_mfp.regs[mfp_vr] = 0x48;
+             g_mfp.regs[mfp_isrb] = 0x20;
              timer_d_due();
-             g_mfp_regs[mfp_ierb] |= 0x40;
-             g_mfp_regs[mfp_imrb] |= 0x40;
-             g_mfp_regs[mfp_iprb] |= 0x40;
+             g_mfp.regs[mfp_ierb] |= 0x40;
+             g_mfp.regs[mfp_imrb] |= 0x40;
+             g_mfp.regs[mfp_iprb] |= 0x40;
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_acia);
-             EXPECT_EQ(g_mfp_regs[mfp_isrb], 0x60) << "the ACIA is in service too";
+             EXPECT_EQ(g_sched.last_event, event_acia);
+             EXPECT_EQ(g_mfp.regs[mfp_isrb], 0x60) << "the ACIA is in service too";
              cpu_takes_level_6();
-             g_mfp_regs[mfp_isrb] = 0x20;
+             g_mfp.regs[mfp_isrb] = 0x20;
              EXPECT_GT(sched_next_event(), 0);
-             EXPECT_EQ(g_mfp_regs[mfp_iprb] & 0x10, 0x10) << "Timer D waits behind Timer C";
+             EXPECT_EQ(g_mfp.regs[mfp_iprb] & 0x10, 0x10) << "Timer D waits behind Timer C";
              EXPECT_FALSE(level_pending(6));
          }},
         Rule{"with VR bit 3 clear nothing is put in service",
          [] {
              timer_c_due();
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_mfp_regs[mfp_isrb], 0);
+             EXPECT_EQ(g_mfp.regs[mfp_isrb], 0);
          }},
         Rule{"with VR bit 3 set the channel handed over is in service",
          [] {
-             g_mfp_regs[mfp_vr] = 0x48;
+             g_mfp.regs[mfp_vr] = 0x48;
              timer_c_due();
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_mfp_regs[mfp_isrb], 0x20);
+             EXPECT_EQ(g_mfp.regs[mfp_isrb], 0x20);
          }},
         Rule{"a masked channel's expiry waits in its pending bit",
          [] {
              timer_c_due();
-             g_mfp_regs[mfp_imrb] = 0;
+             g_mfp.regs[mfp_imrb] = 0;
              EXPECT_GT(sched_next_event(), 0);
-             EXPECT_EQ(g_mfp_regs[mfp_iprb], 0x20);
+             EXPECT_EQ(g_mfp.regs[mfp_iprb], 0x20);
              EXPECT_FALSE(level_pending(6));
          }},
         Rule{"events due together go in the scheduler's order: Timer A before Timer C",
@@ -232,31 +224,31 @@ INSTANTIATE_TEST_SUITE_P(
              timer_a_due();
              timer_c_due();
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_timer_a);
-             EXPECT_EQ(g_mfp_regs[mfp_iprb] & 0x20, 0) << "Timer C's turn has not come in this call";
+             EXPECT_EQ(g_sched.last_event, event_timer_a);
+             EXPECT_EQ(g_mfp.regs[mfp_iprb] & 0x20, 0) << "Timer C's turn has not come in this call";
          }},
         Rule{"of two next events at the same time the earlier step keeps the event",
          [] {
              timer_a_due();
              timer_c_due();
-             g_mfp_timer_a.next = g_mfp_timer_c.next = g_cpu_context.odometer + 501;
+             g_mfp.timer[mfp_timer_a].next = g_mfp.timer[mfp_timer_c].next = g_cpu_context.odometer + 501;
              EXPECT_EQ(sched_next_event(), 504) << "rounded up to a multiple of 4";
-             EXPECT_EQ(g_last_event, event_timer_a);
+             EXPECT_EQ(g_sched.last_event, event_timer_a);
          }},
         Rule{"a VBL whose level is still pending is lost",
          [] {
-             g_vbl_next = g_cpu_context.odometer;
+             g_sched.vbl_next = g_cpu_context.odometer;
              cpu_raise_interrupt(4, -1);
              EXPECT_GT(sched_next_event(), 0);
-             EXPECT_EQ(g_vbl_next, g_cpu_context.odometer + frame_cycles);
+             EXPECT_EQ(g_sched.vbl_next, g_cpu_context.odometer + frame_cycles);
          }},
         Rule{"an HBL is queued at level 2 and the next one is a line later",
          [] {
-             g_hbl_next = g_cpu_context.odometer - 4;
+             g_sched.hbl_next = g_cpu_context.odometer - 4;
              EXPECT_EQ(sched_next_event(), 0);
-             EXPECT_EQ(g_last_event, event_hbl);
+             EXPECT_EQ(g_sched.last_event, event_hbl);
              EXPECT_TRUE(level_pending(2));
-             EXPECT_EQ(g_hbl_next, g_cpu_context.odometer + 508);
+             EXPECT_EQ(g_sched.hbl_next, g_cpu_context.odometer + 508);
          }},
         Rule{"a motor-off action already past asks for a call at once",
          [] {
@@ -281,18 +273,18 @@ class TimerBLines : public Scheduler, public ::testing::WithParamInterface<LineC
 TEST_P(TimerBLines, TimerBInEventCountModeCountsTheDisplayedLines)
 {
     const LineCount& c = GetParam();
-    g_mfp_regs[mfp_iera] = g_mfp_regs[mfp_imra] = 0x01;
-    g_mfp_regs[mfp_tbdr] = c.tbdr;
-    g_mfp_regs[mfp_tbcr] = 8;
-    g_mfp_timer_b.event_count = c.tbdr;
-    g_line_event_next = 432;
+    g_mfp.regs[mfp_iera] = g_mfp.regs[mfp_imra] = 0x01;
+    g_mfp.regs[mfp_tbdr] = c.tbdr;
+    g_mfp.regs[mfp_tbcr] = 8;
+    g_mfp.timer[mfp_timer_b].event_count = c.tbdr;
+    g_sched.line_event_next = 432;
     g_cpu_context.odometer = 0;
-    g_display_active = 0;
+    g_shifter.display_active = 0;
     int interrupts = 0;
     for (int steps = 0; steps < 100000 && g_cpu_context.odometer < frame_cycles; ++steps) {
-        g_bottom_border_open = c.bottom_border_open;
+        g_shifter.bottom_border_open = c.bottom_border_open;
         const std::int32_t e = sched_next_event();
-        if (e == 0 && g_last_event == event_timer_b) {
+        if (e == 0 && g_sched.last_event == event_timer_b) {
             ++interrupts;
             cpu_takes_level_6();
         } else if (e > 0) {

@@ -89,15 +89,15 @@ TEST(RunStates, TheHotKeysResetTheMachineAndOpenTheGui)
     pass();
     EXPECT_EQ(g_run_state, run_reset_held) << "F11: a reset, then the machine waits for the key";
     EXPECT_EQ(RomRun::byte(0x3001), 0x77) << "without Shift the reset is warm";
-    const std::int32_t frame = g_frame_counter;
+    const std::int32_t frame = g_sched.frame_counter;
     pass(5);
     EXPECT_EQ(g_run_state, run_reset_held);
-    EXPECT_EQ(g_frame_counter, frame) << "the machine stays frozen while F11 is held";
+    EXPECT_EQ(g_sched.frame_counter, frame) << "the machine stays frozen while F11 is held";
     keys({});
     pass();
     EXPECT_EQ(g_run_state, run_running);
     pass();
-    EXPECT_EQ(g_frame_counter, frame + 1);
+    EXPECT_EQ(g_sched.frame_counter, frame + 1);
 
     keys({key_right_shift, key_f11});
     pass();
@@ -219,7 +219,7 @@ TEST_F(DebugRun, StopsWhenAnInterruptOfAFlaggedEventIsQueued)
 {
     g_irq_break_flags[event_vbl] = 1;
     EXPECT_TRUE(runs_until_stopped());
-    EXPECT_EQ(g_last_event, event_vbl);
+    EXPECT_EQ(g_sched.last_event, event_vbl);
     EXPECT_NE(g_cpu_context.pc, idle_pc_) << "the interrupt was taken: the CPU is in the VBL handler";
 }
 
@@ -378,12 +378,12 @@ TEST_F(CrashLoop, AMachineThatCrashesAtEveryBootStopsInTheGuiAndIsNotSavedAsTheD
     ASSERT_TRUE(start("loop.img"));
     ASSERT_TRUE(g_rom_loaded) << "its reset PC lies inside the image";
     shell_set_run_state(run_running);
-    const std::int32_t crashes = g_crash_count, frames = g_frame_counter;
+    const std::int32_t crashes = g_crash_count, frames = g_sched.frame_counter;
     for (int pass = 0; pass < 2 * shell_crash_loop_limit && g_run_state == run_running; ++pass)
         shell_main_loop_pass();
     EXPECT_EQ(g_run_state, run_gui) << "stopped";
     EXPECT_EQ(g_crash_count - crashes, shell_crash_loop_limit);
-    EXPECT_EQ(g_frame_counter, frames) << "not one frame completed";
+    EXPECT_EQ(g_sched.frame_counter, frames) << "not one frame completed";
     EXPECT_TRUE(g_crash_loop);
     EXPECT_TRUE(g_headless_messages.empty()) << "the message waits for the GUI";
     shell_main_loop_pass();

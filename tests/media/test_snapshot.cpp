@@ -301,15 +301,15 @@ TEST_F(Snapshot, OlderChunksLoadWithWhatTheyDoNotHold)
     EXPECT_EQ(g_rom_loaded, 1);
 
     // "SHFT" of version 1: no shift mode, the renderer's stays.
-    g_shift_mode = 1;
+    g_shifter.shift_mode = 1;
     write_file(path("shft1.snap"), with_chunk(file, "SHFT", [](Bytes p) {
                    put_le32(p, 0, 1);
                    p.resize(p.size() - 4);
                    return p;
                }));
     EXPECT_TRUE(snapshot_transfer(path("shft1.snap").c_str(), true));
-    EXPECT_EQ(g_shift_mode, 1);
-    g_shift_mode = 0;
+    EXPECT_EQ(g_shifter.shift_mode, 1);
+    g_shifter.shift_mode = 0;
 }
 
 TEST_F(Snapshot, ANegativeFrameCounterStillPicksALineJitter)
@@ -320,10 +320,10 @@ TEST_F(Snapshot, ANegativeFrameCounterStillPicksALineJitter)
             put_le32(file, c.at + 8 + 4 * 8, 0xFFFFFF9C); // -100
     write_file(path("frames.snap"), file);
     ASSERT_TRUE(snapshot_transfer(path("frames.snap").c_str(), true));
-    EXPECT_EQ(g_frame_counter, -100);
+    EXPECT_EQ(g_sched.frame_counter, -100);
     run_.frames(40);
-    EXPECT_EQ(g_frame_counter, -60);
-    const std::int32_t jitter = g_line_event_next - 432;
+    EXPECT_EQ(g_sched.frame_counter, -60);
+    const std::int32_t jitter = g_sched.line_event_next - 432;
     EXPECT_TRUE(jitter == 0 || jitter == 4) << jitter;
 }
 
@@ -414,8 +414,8 @@ TEST_F(Snapshot, AFileThatCannotBeLoadedLeavesTheMachineAsItWas)
 
 TEST_F(Snapshot, AnMfpTimerBroughtBackWithoutItsStepIsRetimedFromItsRegisters)
 {
-    g_mfp_regs[mfp_ierb] |= 0x20;
-    const std::int32_t period = g_mfp_timer_c.period;
+    g_mfp.regs[mfp_ierb] |= 0x20;
+    const std::int32_t period = g_mfp.timer[mfp_timer_c].period;
     ASSERT_GT(period, 0) << "the census runs timer C";
     Bytes file = state();
     const Chunk mfp = [&] {
@@ -429,8 +429,8 @@ TEST_F(Snapshot, AnMfpTimerBroughtBackWithoutItsStepIsRetimedFromItsRegisters)
     put_le32(file, timer_c + 8, 0); // period
     write_file(path("mfp.snap"), file);
     ASSERT_TRUE(snapshot_transfer(path("mfp.snap").c_str(), true));
-    EXPECT_EQ(g_mfp_timer_c.tick, 208);
-    EXPECT_EQ(g_mfp_timer_c.period, period);
+    EXPECT_EQ(g_mfp.timer[mfp_timer_c].tick, 208);
+    EXPECT_EQ(g_mfp.timer[mfp_timer_c].period, period);
 }
 
 TEST_F(Snapshot, ASaveThatFailsKeepsTheFileItWouldReplace)

@@ -190,11 +190,14 @@ std::uint32_t reg_long(unsigned offset)
 {
     std::uint32_t v = 0;
     for (unsigned i = 0; i < 4; ++i)
-        v = v << 8 | g_blitter_regs[offset + i];
+        v = v << 8 | g_blitter.regs[offset + i];
     return v;
 }
 
-std::uint16_t reg_word(unsigned offset) { return static_cast<std::uint16_t>(g_blitter_regs[offset] << 8 | g_blitter_regs[offset + 1]); }
+std::uint16_t reg_word(unsigned offset)
+{
+    return static_cast<std::uint16_t>(g_blitter.regs[offset] << 8 | g_blitter.regs[offset + 1]);
+}
 
 // The block the ROM copies into $FF8A00-$FF8A3A, then $FF8A3D and $FF8A3C.
 // Byte $24 and $32 of the addresses carry bits that are ignored.
@@ -312,7 +315,7 @@ TEST_F(Blitter, EachTransferMovesWhatTheChipModelMovesAndChargesItsCycles)
         program(c);
         g_cpu_context.odometer = 0;
         ASSERT_NO_FATAL_FAILURE(step_to(k_start, k_go));
-        g_blitter_source_buffer = k_buffer_before;
+        g_blitter.source_buffer = k_buffer_before;
         const Outcome expected = model(c, ram_now());
         const std::vector<std::uint8_t> rom(g_rom_base, g_rom_base + memory_rom_size);
 
@@ -336,9 +339,9 @@ TEST_F(Blitter, EachTransferMovesWhatTheChipModelMovesAndChargesItsCycles)
         }
         EXPECT_EQ(reg_word(0x36), c.x_count) << "the X count is reloaded at every line's end";
         EXPECT_EQ(reg_word(0x38), 0) << "the Y count has counted down";
-        EXPECT_EQ(g_blitter_regs[0x3C], (c.control & 0xF0) | expected.line_number) << "BUSY drops";
-        EXPECT_EQ(g_blitter_regs[0x3D], c.skew);
-        EXPECT_EQ(g_blitter_source_buffer, expected.buffer) << "the buffer keeps its last words";
+        EXPECT_EQ(g_blitter.regs[0x3C], (c.control & 0xF0) | expected.line_number) << "BUSY drops";
+        EXPECT_EQ(g_blitter.regs[0x3D], c.skew);
+        EXPECT_EQ(g_blitter.source_buffer, expected.buffer) << "the buffer keeps its last words";
     }
 }
 
@@ -351,11 +354,11 @@ TEST_F(Blitter, TheRestartLoopMovesTheWordsOnce)
     scramble(99);
     program(c);
     ASSERT_NO_FATAL_FAILURE(step_to(k_start, k_go));
-    g_blitter_source_buffer = k_buffer_before;
+    g_blitter.source_buffer = k_buffer_before;
     const Outcome once = model(c, ram_now());
     ASSERT_NO_FATAL_FAILURE(step_to(k_restart, k_restarted));
     EXPECT_TRUE(ram_now() == once.ram);
-    EXPECT_EQ(g_blitter_regs[0x3C], 8) << "BUSY reads clear, the line number eight lines on";
+    EXPECT_EQ(g_blitter.regs[0x3C], 8) << "BUSY reads clear, the line number eight lines on";
     EXPECT_EQ(reg_long(0x32), once.destination) << "the destination stands where the one transfer left it";
 }
 
@@ -377,22 +380,22 @@ TEST(BlitterPage, APlainStTakesABusErrorAtEveryAccessAndNothingChanges)
         SCOPED_TRACE(c.behaviour);
         RomRun run(k_rom, RomRun::Options{c.machine});
         for (unsigned i = 0x20; i < 0x3E; ++i)
-            g_blitter_regs[i] = 0;
-        g_blitter_regs[0x27] = 0x00; // source $020000
-        g_blitter_regs[0x25] = 0x02;
-        g_blitter_regs[0x33] = 0x03; // destination $030000
-        g_blitter_regs[0x2F] = g_blitter_regs[0x31] = 2;
-        g_blitter_regs[0x28] = g_blitter_regs[0x29] = g_blitter_regs[0x2A] = g_blitter_regs[0x2B] = 0xFF;
-        g_blitter_regs[0x2C] = g_blitter_regs[0x2D] = 0xFF;
-        g_blitter_regs[0x37] = 4;
-        g_blitter_regs[0x39] = 1;
-        g_blitter_regs[0x3B] = 15;
-        const IoShadowPage page = g_blitter_regs;
+            g_blitter.regs[i] = 0;
+        g_blitter.regs[0x27] = 0x00; // source $020000
+        g_blitter.regs[0x25] = 0x02;
+        g_blitter.regs[0x33] = 0x03; // destination $030000
+        g_blitter.regs[0x2F] = g_blitter.regs[0x31] = 2;
+        g_blitter.regs[0x28] = g_blitter.regs[0x29] = g_blitter.regs[0x2A] = g_blitter.regs[0x2B] = 0xFF;
+        g_blitter.regs[0x2C] = g_blitter.regs[0x2D] = 0xFF;
+        g_blitter.regs[0x37] = 4;
+        g_blitter.regs[0x39] = 1;
+        g_blitter.regs[0x3B] = 15;
+        const IoShadowPage page = g_blitter.regs;
         ASSERT_NO_FATAL_FAILURE(step_to(k_probe, k_probed));
         EXPECT_EQ(RomRun::long_at(k_bus_errors), c.bus_errors);
         EXPECT_EQ(RomRun::word(0x30000) == 0xFFFF, c.filled) << "the fill that BUSY starts";
         if (!c.filled) {
-            EXPECT_EQ(g_blitter_regs, page) << "the page is as it was";
+            EXPECT_EQ(g_blitter.regs, page) << "the page is as it was";
         }
     }
 }

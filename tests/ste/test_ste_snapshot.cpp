@@ -135,7 +135,7 @@ TEST_F(SteSnapshot, ABlitterChunkWithBusySetStartsNothingUntilTheNextRegisterWri
     file[page + 0x3C] = 0x80;
     write_file(path("busy.snap"), file);
     ASSERT_TRUE(snapshot_transfer(path("busy.snap").c_str(), true));
-    EXPECT_EQ(g_blitter_regs[0x3C], 0x80) << "BUSY comes back as saved";
+    EXPECT_EQ(g_blitter.regs[0x3C], 0x80) << "BUSY comes back as saved";
     EXPECT_EQ(RomRun::word(0x60000), 0u) << "and starts nothing";
 
     machine_.send({{0xFF8A20, 2, 2}});
@@ -143,7 +143,7 @@ TEST_F(SteSnapshot, ABlitterChunkWithBusySetStartsNothingUntilTheNextRegisterWri
     ASSERT_TRUE(machine_.command_done());
     for (std::uint32_t a = 0x60000; a < 0x60010; a += 2)
         EXPECT_EQ(RomRun::word(a), 0xFFFF) << std::hex << a;
-    EXPECT_EQ(g_blitter_regs[0x3C], 1) << "the write ran the transfer: BUSY clear, the line number one line on";
+    EXPECT_EQ(g_blitter.regs[0x3C], 1) << "the write ran the transfer: BUSY clear, the line number one line on";
 }
 
 } // namespace

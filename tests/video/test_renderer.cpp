@@ -45,13 +45,10 @@ protected:
         g_machine_config.machine = 0;
         g_machine_config.texture = 0;
         g_machine_config.render_mode = 0;
-        g_shift_mode = 0;
-        g_ste_line_offset = 0;
-        g_top_border_open = g_bottom_border_open = 0;
+        saved_ = g_shifter;
+        g_shifter = ::Shifter{};
+        g_shifter.regs[0x0A] = 2; // 50 Hz
         g_screen_shadow_base = 0;
-        g_shifter_regs[0x0A] = 2;
-        std::memset(g_host_palette, 0, sizeof g_host_palette);
-        g_palette_changed = 1;
         spell_offsets();
         surface.assign(width * 600, 0x5555);
     }
@@ -61,6 +58,7 @@ protected:
         g_machine_config.machine = 0;
         g_machine_config.render_mode = 0;
         g_machine_config.texture = 0;
+        g_shifter = saved_;
         shell_free_memory();
     }
 
@@ -104,7 +102,7 @@ protected:
             time = a.t;
         }
         e->delta = raster_event_end;
-        g_raster_event_cursor = e;
+        g_shifter.raster_event_cursor = e;
         video_render_frame(surface.data(), g_screen_shadow, pitch);
     }
 
@@ -115,6 +113,9 @@ protected:
     std::int64_t word_shown(int row, int pair) const { return picture::Surface(surface).word_shown(row, pair); }
 
     std::vector<std::uint16_t> surface;
+
+private:
+    ::Shifter saved_;
 };
 
 TEST_F(Renderer, TheColourTableTurnsStAndSteColourWordsIntoRgb565)
@@ -197,8 +198,8 @@ TEST_F(Renderer, OpenBordersTradeBorderLinesForDisplayedOnes)
     };
     fill_screen({0xFFFF, 0, 0, 0});
     for (const Case& c : cases) {
-        g_top_border_open = c.top;
-        g_bottom_border_open = c.bottom;
+        g_shifter.top_border_open = c.top;
+        g_shifter.bottom_border_open = c.bottom;
         render(with_palette({}));
         int first = -1, rows = 0;
         for (int row = 0; row < 300; ++row) {
@@ -231,10 +232,10 @@ TEST_F(Renderer, AFrameCountsAsFiftyHertzWhenItsSyncModeKeptItsFiftyHertzBit)
         {"a 50 Hz frame again", 2, 2},
     };
     for (const Frame& f : frames) {
-        g_shifter_regs[0x0A] = f.sync_at_end;
+        g_shifter.regs[0x0A] = f.sync_at_end;
         render({});
         if (f.flag >= 0) {
-            EXPECT_EQ(g_frame_is_50hz, f.flag) << f.frame;
+            EXPECT_EQ(g_shifter.frame_is_50hz, f.flag) << f.frame;
         }
     }
 }
@@ -270,7 +271,7 @@ TEST_F(Renderer, AnSteCounterWriteMovesTheRestOfTheFrameToLiveMemory)
     // The frame was copied from $010000; the counter write then moved the
     // frame to $038000, and a screen write at $010100 follows it.
     g_screen_shadow_base = 0x010000;
-    g_video_frame_base = 0x038000;
+    g_shifter.video_frame_base = 0x038000;
     render(with_palette({{at(150, 0), raster_video_counter, 0x038000},
                          {at(200, 100), raster_screen_word | 0xBEEFu << 16, 0x010100}}));
     EXPECT_EQ(word_shown(42 + 86, 40), 86 * 160 / 2) << "line 149 is still read from the copy";
@@ -281,7 +282,7 @@ TEST_F(Renderer, AnSteCounterWriteMovesTheRestOfTheFrameToLiveMemory)
     std::memcpy(&elsewhere, g_screen_shadow + 0x8100, 2);
     EXPECT_EQ(written, 0xBEEF) << "screen writes after it go into the copy, where the frame started";
     EXPECT_EQ(elsewhere, 0x8100 / 2);
-    g_video_frame_base = 0;
+    g_shifter.video_frame_base = 0;
 }
 
 TEST_F(Renderer, ResolutionModeThreeDrawsMediumAndTwoDrawsLow)
@@ -368,7 +369,7 @@ TEST_F(Renderer, AFrameWithoutEventsKeepsThePaletteAndModeOfTheFrameBefore)
 TEST_F(Renderer, ReadsStayInsideTheScreenCopyAndTheMemoryBlock)
 {
     g_machine_config.machine = 1;
-    g_top_border_open = g_bottom_border_open = 1;
+    g_shifter.top_border_open = g_shifter.bottom_border_open = 1;
     // 160 + 254 bytes a line over 272 lines run past the 64 KB copy, which
     // the read pointer wraps.
     render(with_palette({{0, raster_line_offset | 0x7Fu << 16}}));

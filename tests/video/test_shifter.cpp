@@ -15,14 +15,13 @@
 
 namespace {
 
-const IoShadowPage k_page_at_start = g_shifter_regs;
-
 constexpr std::int32_t at(std::int32_t line, std::int32_t position) { return line * 512 + position; }
 
 class Shifter : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        saved_ = g_shifter;
         ASSERT_TRUE(shell_allocate_memory());
         shell_build_memory_map();
         start_frame();
@@ -31,23 +30,21 @@ protected:
     // The shifter as the program starts it, at the start of a frame.
     static void start_frame()
     {
-        g_shifter_regs = k_page_at_start;
+        g_shifter = ::Shifter{};
         g_machine_config.machine = 0;
-        g_video_base = 0;
-        g_video_frame_base = 0;
-        g_display_active = g_top_border_open = g_bottom_border_open = 0;
-        g_raster_event_cursor = g_raster_events;
-        g_raster_event_time = 0;
-        video_reset_line_windows();
     }
 
     void TearDown() override
     {
         g_machine_config.machine = 0;
+        g_shifter = saved_;
         shell_free_memory();
     }
 
-    static std::vector<RasterEvent> logged() { return {g_raster_events, g_raster_event_cursor}; }
+    static std::vector<RasterEvent> logged() { return {g_raster_events, g_shifter.raster_event_cursor}; }
+
+private:
+    ::Shifter saved_;
 };
 
 enum class Reg { sync, resolution };
@@ -105,15 +102,15 @@ TEST_F(Shifter, SyncAndResolutionWritesOpenBordersAndChangeLinesAtTheirExactCycl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         start_frame();
-        g_display_active = c.display_active;
+        g_shifter.display_active = c.display_active;
         (c.reg == Reg::sync ? shifter_write_sync : shifter_write_resolution)(0xFF820A, c.value, nullptr, c.t);
-        const LineWindow& w = g_line_windows[c.t / 512];
+        const LineWindow& w = g_shifter.line_windows[c.t / 512];
         EXPECT_EQ(w.start, c.window.start);
         EXPECT_EQ(w.end, c.window.end);
-        EXPECT_EQ(g_top_border_open, c.top);
-        EXPECT_EQ(g_bottom_border_open, c.bottom);
-        EXPECT_EQ(g_display_active, c.display);
-        EXPECT_EQ(g_shifter_regs[0x60], c.resolution);
+        EXPECT_EQ(g_shifter.top_border_open, c.top);
+        EXPECT_EQ(g_shifter.bottom_border_open, c.bottom);
+        EXPECT_EQ(g_shifter.display_active, c.display);
+        EXPECT_EQ(g_shifter.regs[0x60], c.resolution);
         const std::vector<RasterEvent> events = logged();
         ASSERT_EQ(events.size(), c.kind ? 1u : 0u);
         if (c.kind) {
@@ -124,24 +121,24 @@ TEST_F(Shifter, SyncAndResolutionWritesOpenBordersAndChangeLinesAtTheirExactCycl
             }
         }
         if (c.reg == Reg::sync) {
-            EXPECT_EQ(g_shifter_regs[0x0A], c.value);
+            EXPECT_EQ(g_shifter.regs[0x0A], c.value);
         }
     }
 }
 
 TEST_F(Shifter, TricksLandingPastTheFrameEndAreIgnored)
 {
-    g_display_active = 1;
-    g_shifter_regs[0x0A] = 2;
+    g_shifter.display_active = 1;
+    g_shifter.regs[0x0A] = 2;
     shifter_write_sync(0xFF820A, 0, nullptr, 160256 + 388);
     shifter_write_resolution(0xFF8260, 2, nullptr, 160256 + 8);
     shifter_write_resolution(0xFF8260, 2, nullptr, 313 * 512 + 164);
     EXPECT_TRUE(logged().empty());
     shifter_write_palette_word(0xFF8240, 0x0700, nullptr, 160256 + 400);
     EXPECT_EQ(logged().size(), 1u) << "other writes are logged for the renderer all the same";
-    EXPECT_EQ(g_shifter_regs[0x60], 0);
-    EXPECT_EQ(g_shifter_regs[0x0A], 0) << "the sync register itself takes the value";
-    for (const LineWindow& w : g_line_windows) {
+    EXPECT_EQ(g_shifter.regs[0x60], 0);
+    EXPECT_EQ(g_shifter.regs[0x0A], 0) << "the sync register itself takes the value";
+    for (const LineWindow& w : g_shifter.line_windows) {
         EXPECT_EQ(w.start, 96);
         EXPECT_EQ(w.end, 416);
     }
@@ -181,8 +178,8 @@ TEST_F(Shifter, TheVideoCounterWalksTheFetchWindowsOfTheFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         start_frame();
-        g_video_frame_base = 0x078000;
-        g_display_active = 1; // as the frame driver sets it from line 64 on
+        g_shifter.video_frame_base = 0x078000;
+        g_shifter.display_active = 1; // as the frame driver sets it from line 64 on
         for (const Trick& t : c.tricks)
             (t.reg == Reg::sync ? shifter_write_sync : shifter_write_resolution)(0, t.value, nullptr, t.t);
         EXPECT_EQ(video_update_counter(c.read_at), 0x078000 + c.offset);
@@ -197,18 +194,18 @@ TEST_F(Shifter, TheCounterBytesAsThe68000ReadsThem)
     // to a carry into the middle byte.
     for (const std::uint32_t base : {0x0780F8u, 0x071DFCu, 0x07FFFEu}) {
         SCOPED_TRACE(base);
-        g_video_frame_base = base;
+        g_shifter.video_frame_base = base;
         const std::uint32_t bytes = shifter_read_counter(0xFF8205, nullptr, 0) << 16 |
                                     shifter_read_counter(0xFF8207, nullptr, 0) << 8 |
                                     shifter_read_counter(0xFF8209, nullptr, 0);
         EXPECT_EQ(bytes, base);
     }
     EXPECT_EQ(shifter_read_counter(0xFF8208, nullptr, 0), 0xFFFEu) << "a word read puts $FF above";
-    g_video_frame_base = 0x0780F8;
+    g_shifter.video_frame_base = 0x0780F8;
 
     // Past 158,700 the walk reaches line 310, where the counter reloads from
     // the base register.
-    g_video_base = 0x0F8000;
+    g_shifter.video_base = 0x0F8000;
     EXPECT_EQ(video_update_counter(158700), 0x0780F8u + 200 * 160);
     EXPECT_EQ(video_update_counter(158704), 0x0F8000u);
     EXPECT_EQ(video_update_counter(1000), 0x0780F8u) << "an earlier read walks again from the frame start";
@@ -256,11 +253,11 @@ TEST_F(Shifter, TheRegistersOfAnStAndOfAnSte)
         SCOPED_TRACE(c.behaviour);
         start_frame();
         g_machine_config.machine = c.machine;
-        g_video_frame_base = g_video_base = 0x3F8000;
+        g_shifter.video_frame_base = g_shifter.video_base = 0x3F8000;
         for (const Write& w : c.writes)
             w.handler(w.address, w.value, nullptr, w.t);
-        EXPECT_EQ(g_video_frame_base, c.frame_base);
-        EXPECT_EQ(g_video_base, c.video_base);
+        EXPECT_EQ(g_shifter.video_frame_base, c.frame_base);
+        EXPECT_EQ(g_shifter.video_base, c.video_base);
         const std::vector<RasterEvent> events = logged();
         ASSERT_EQ(events.size(), c.events.size());
         for (std::size_t i = 0; i < events.size(); ++i) {
@@ -272,9 +269,9 @@ TEST_F(Shifter, TheRegistersOfAnStAndOfAnSte)
             const std::uint32_t read = offset == 0x05 || offset == 0x09
                                            ? shifter_read_counter(0xFF8200 + offset, nullptr, 0)
                                            : shifter_read_ste_byte(0xFF8200 + offset, nullptr, 0);
-            EXPECT_EQ(offset >= 0x40 ? g_shifter_regs[offset] : read, value) << std::hex << offset;
+            EXPECT_EQ(offset >= 0x40 ? g_shifter.regs[offset] : read, value) << std::hex << offset;
         }
-        EXPECT_EQ(g_shifter_regs[0x0F], c.line_offset_kept);
+        EXPECT_EQ(g_shifter.regs[0x0F], c.line_offset_kept);
     }
 }
 
@@ -302,11 +299,11 @@ TEST_F(Shifter, ScreenWindowWritesReachRamAndAreLoggedAtLeastFourCyclesApart)
 
 TEST_F(Shifter, AFullEventListKeepsItsLastRecordForTheEndMark)
 {
-    g_raster_event_cursor = g_raster_events + raster_event_capacity - 1;
+    g_shifter.raster_event_cursor = g_raster_events + raster_event_capacity - 1;
     g_raster_events[raster_event_capacity] = {123, 0x55, 0x66};
     shifter_write_palette_word(0xFF8240, 0x0700, nullptr, 10);
     shifter_write_palette_word(0xFF8240, 0x0070, nullptr, 20);
-    EXPECT_EQ(g_raster_event_cursor, g_raster_events + raster_event_capacity);
+    EXPECT_EQ(g_shifter.raster_event_cursor, g_raster_events + raster_event_capacity);
     EXPECT_EQ(g_raster_events[raster_event_capacity].delta, 123) << "the record for the end mark is untouched";
 }
 

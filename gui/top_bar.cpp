@@ -92,8 +92,13 @@ void hover_update(HWND top_bar, LPARAM position)
     light_buttons(top_bar);
 }
 
+// The button under the pointer where it was released. The last mouse move
+// need not have said so: a pointer that rests where it rested before (over
+// a message box's place, say) moves nothing, and Wine merges the moves of a
+// busy moment into one that may come out as no move at all.
 void release_button(HWND top_bar, MSG* consumed)
 {
+    hover_update(top_bar, consumed->lParam);
     const int button = g_hover_button;
     if (button >= 0 && button < button_run) {
         g_page_to_open = button;

@@ -27,9 +27,10 @@
 // joystick and paces the run around it.
 //
 // One struct per chip. Each chip keeps its state in one global struct
-// (g_mfp, g_shifter, g_blitter, g_acia, g_sched for the scheduler itself,
-// and so on), so that a test fixture copies and puts back a whole chip, and
-// a constant table (prescalers, colours, plane decoding) stays outside it.
+// (g_mfp, g_shifter, g_blitter, g_acia, g_ikbd, g_ym, g_dmasound, g_fdc,
+// and g_sched for the scheduler itself), so that a test fixture copies and
+// puts back a whole chip, and a constant table (prescalers, colours, plane
+// decoding) stays outside it.
 //
 // One field list per snapshot chunk. A chunk's fields are listed once, as
 // a template over the transfer (mfp_fields, shifter_fields, sched_fields

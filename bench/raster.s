@@ -49,10 +49,9 @@
         move.w  (%a1)+,14(%a3)
         .endm
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
 start:  move.w  #0x2700,%sr
         move.l  #blank,0x70             | level 4 autovector, until the set-up is done

@@ -13,10 +13,9 @@
         .equ    DMA_MODE, 0xFFFF8921
         .equ    BLITTER, 0xFFFF8A20
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
 start:  move.w  #0x2700,%sr
         move.l  #blank,0x70             | level 4 autovector, until the set-up is done

@@ -123,12 +123,12 @@ function(korvo_m68k_program)
   add_custom_command(
     OUTPUT ${hdr} ${bin}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/m68k
-    COMMAND ${KORVO_M68K_AS} -m68000 -o ${obj} ${src}
+    COMMAND ${KORVO_M68K_AS} -m68000 -I ${CMAKE_SOURCE_DIR}/tests -o ${obj} ${src}
     COMMAND ${KORVO_M68K_LD} -Ttext=${P_ORG} -e ${P_ORG} -o ${elf} ${obj}
     COMMAND ${KORVO_M68K_OBJCOPY} -O binary ${elf} ${bin}
     COMMAND ${CMAKE_COMMAND} -DBIN=${bin} -DHDR=${hdr} -DNAME=${P_NAME} -DORG=${P_ORG}
             -P ${CMAKE_SOURCE_DIR}/cmake/bin2header.cmake
-    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/cmake/bin2header.cmake
+    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/tests/rom.inc ${CMAKE_SOURCE_DIR}/cmake/bin2header.cmake
     COMMENT "Assembling 68000 program ${P_NAME}"
     VERBATIM)
   add_custom_target(m68k_${P_NAME}_gen DEPENDS ${hdr})

@@ -2,13 +2,11 @@
 | RAM, calls a subroutine and loops, with a VBL handler that counts too.
         .equ    PROBE, 0x2000           | the byte the loop reads into D2
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
-start:  move.w  #0x2700,%sr
-        lea     0x8000,%sp
+        rom_start
         move.l  #vbl,0x70               | level 4 autovector
         moveq   #0,%d0
         moveq   #0,%d1

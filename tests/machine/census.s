@@ -6,13 +6,11 @@
         .equ    RESULT, 0x1100          | the counts at the 100th VBL after the second
         .equ    MFP, 0xFFFFFA00
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
-start:  move.w  #0x2700,%sr
-        lea     0x8000,%sp
+        rom_start
         move.l  #hbl,0x68               | level 2 autovector
         move.l  #vbl,0x70               | level 4 autovector
         move.l  #timer_b,0x120          | MFP vectors from $40: channel 8

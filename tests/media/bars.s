@@ -10,13 +10,11 @@
         .equ    LINE_COLOUR, 0x0F02
         .equ    SCREEN, 0x10000
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
-start:  move.w  #0x2700,%sr
-        lea     0x8000,%sp
+        rom_start
         move.l  #vbl,0x70               | level 4 autovector
         move.l  #timer_b,0x120          | MFP vectors from $40: channel 8
         lea     PALETTE,%a0

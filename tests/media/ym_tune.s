@@ -8,13 +8,11 @@
         .equ    PSG_DATA, 0xFFFF8802
         .equ    FRAME, 0x1000
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
-start:  move.w  #0x2700,%sr
-        lea     0x8000,%sp
+        rom_start
         move.l  #vbl,0x70               | level 4 autovector
         move.b  #2,0xFFFF820A           | sync mode: 50 Hz
         clr.b   FRAME

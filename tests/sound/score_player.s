@@ -13,13 +13,11 @@
         .equ    FRAMES_LEFT, 0x1000     | word: frames until the next entry
         .equ    ENTRY, 0x1004           | long: the next entry
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
-start:  move.w  #0x2700,%sr
-        lea     0x8000,%sp
+        rom_start
         move.b  #2,0xFFFF820A           | 50 Hz: 882 samples a frame
         move.l  #vbl,0x70               | level 4 autovector
         move.l  #score,ENTRY

@@ -11,10 +11,9 @@
         .equ    BUS_ERRORS, 0x800       | long: bus errors taken by the probe
         .equ    BLITTER, 0xFFFF8A00
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
         .long   go                      | the write that starts the transfer
         .long   done
         .long   probe                   | the accesses of a plain ST

@@ -17,13 +17,11 @@
         .equ    DMA_CONTROL, 0xFFFF8901
         .equ    DMA_MODE, 0xFFFF8920
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 
-start:  move.w  #0x2700,%sr
-        lea     0x8000,%sp
+        rom_start
         move.b  #2,0xFFFF820A           | 50 Hz frames
         move.l  #vbl,0x70
         lea     work(%pc),%a0

@@ -20,10 +20,9 @@
         .equ    LINE_OFFSET, 0xFFFF820F
         .equ    COUNTER_HIGH, 0xFFFF8205
 
+        .include "rom.inc"
         .text
-        .long   0x8000                  | reset stack pointer
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
+        rom_vectors
 scenario:
         .word   0
 wait_a: .word   0, 0                    | lines, nops

@@ -78,6 +78,15 @@ gui_over_main_window() {
   [ "$(tail -n 1 <<<"$stack" | cut -d' ' -f1)" = main ] && grep -q '^gui ' <<<"$stack"
 }
 
+# close_main_window ID: the main window's close box, as a person ends
+# Korvo; the program spawned as ID ends with 0.
+close_main_window() {
+  local rc=0
+  bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
+  bench wait "$KORVO_BENCH_DIR" "$1" -t 180 >/dev/null || rc=$?
+  [ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
+}
+
 # A control of the top bar: "X Y WIDTH HEIGHT VISIBLE" on the screen.
 control() { probe control "$1" 2>/dev/null | tr -d '\r'; }
 control_visible() { [ "$(control "$1" | cut -d' ' -f5)" = "$2" ]; }

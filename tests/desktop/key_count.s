@@ -7,21 +7,12 @@
 | colour 0): red is the make count's low three bits, green the break
 | count's, and blue is full, which tells the ROM's picture from a black
 | one. The display runs at 50 Hz.
+        .include "rom.inc"
         .text
-        .word   0x602E                  | BRA.S over the header, as TOS starts
-        .word   0x0100                  | version
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
-        .org    0x30
+        tos_rom_header
 
         .equ    makes, 0x1000
         .equ    breaks, 0x1002
-        .equ    acia_control, 0xFFFFFC00
-        .equ    acia_data, 0xFFFFFC02
-        .equ    mfp_ierb, 0xFFFFFA09
-        .equ    mfp_isrb, 0xFFFFFA11
-        .equ    mfp_imrb, 0xFFFFFA15
-        .equ    mfp_vr, 0xFFFFFA17
         .equ    colour_0, 0xFFFF8240
 
 start:  move.w  #0x2700,%sr

@@ -72,8 +72,5 @@ shows "$n $n" || fail "the counts changed later: $(counts_in now.png 400 300)"
 
 press F12
 wait_for 60 gui_is_shown || fail "F12 did not open the GUI"
-bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
-rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
-[ $rc -eq 0 ] || fail "korvo.exe ended with $rc"
+close_main_window "$id"
 echo "every tap counted once: $n makes and $n breaks, in korvo.exe and in the headless runner"

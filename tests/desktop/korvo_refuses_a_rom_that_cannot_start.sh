@@ -31,8 +31,5 @@ wait_for 60 box_shows "Can't run..." || fail "Run did not refuse to run without 
 press_ok "Can't run..."
 wait_for 60 gui_is_shown || fail "the GUI went away: $(dialogs)"
 
-bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
-rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
-[ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
+close_main_window "$id"
 echo "korvo.exe refused the TOS image, said why over its GUI and refused to run"

@@ -23,10 +23,7 @@ gui_is_shown || fail "the GUI is not open under the message: $(dialogs)"
 press_ok "Crash !"
 wait_for 60 box_gone "Crash !" || fail "the message stays"
 
-bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
-rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
-[ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
+close_main_window "$id"
 [ -s crashLog.txt ] || fail "no crash log"
 [ ! -e MemoryShot/DefaultSnapshot.Korvo ] || fail "the crashing machine was saved as the default snapshot"
 echo "korvo.exe stopped the crash loop in its GUI with a message and did not keep the machine"

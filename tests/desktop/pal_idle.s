@@ -2,12 +2,9 @@
 | 68000 puts the shifter in 50 Hz mode and waits in STOP with every
 | interrupt masked, so each frame is the ST's 50 Hz frame with its 882
 | samples of sound.
+        .include "rom.inc"
         .text
-        .word   0x602E                  | BRA.S over the header, as TOS starts
-        .word   0x0100                  | version
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
-        .org    0x30
+        tos_rom_header
 start:  lea     0x8000,%sp
         move.b  #2,0xFF820A             | sync mode: 50 Hz
 idle:   stop    #0x2700

@@ -3,12 +3,9 @@
 | full volume (tone period 284: 2 MHz / 16 / 284 = 440.1 Hz), with the
 | other channels and the noise shut off in the mixer, and waits in STOP
 | with every interrupt masked.
+        .include "rom.inc"
         .text
-        .word   0x602E                  | BRA.S over the header, as TOS starts
-        .word   0x0100                  | version
-        .long   start                   | reset PC
-        .long   0xFC0000                | where the ROM lies
-        .org    0x30
+        tos_rom_header
 start:  lea     0x8000,%sp
         move.b  #2,0xFF820A             | sync mode: 50 Hz
         lea     registers(%pc),%a0

@@ -100,8 +100,5 @@ for dialog in "g Set Memory Address" "m Set Memory Address" "t NOP to reach \\(d
   done
 done
 
-bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
-rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
-[ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
+close_main_window "$id"
 echo "the GUI acted on one click after the caption, another window and each debugger dialog"

@@ -53,8 +53,5 @@ done
 point_at 1035 click
 wait_for 60 dialog_count_is 0 || fail "Run did not return to the machine"
 
-bench run "$KORVO_BENCH_DIR" -t 100 "$post_close" "$title" 60 >/dev/null || fail "no main window to close"
-rc=0
-bench wait "$KORVO_BENCH_DIR" "$id" -t 180 >/dev/null || rc=$?
-[ $rc -eq 0 ] || fail "korvo.exe ended with $rc when closed"
+close_main_window "$id"
 echo "F12 opened the top bar, each page showed its controls, Run returned to the machine"

@@ -2,6 +2,7 @@
 | joystick events, enables the keyboard ACIA's interrupt at the MFP and
 | keeps every byte the interrupt brings. The bytes go from $10000 up; the
 | long at $F000 points past the last one.
+        .include "rom.inc"
         .text
         .globl  _start
 _start:
@@ -11,12 +12,6 @@ _start:
 
         .equ    next_byte, 0xF000
         .equ    bytes, 0x10000
-        .equ    acia_control, 0xFFFFFC00
-        .equ    acia_data, 0xFFFFFC02
-        .equ    mfp_ierb, 0xFFFFFA09
-        .equ    mfp_isrb, 0xFFFFFA11
-        .equ    mfp_imrb, 0xFFFFFA15
-        .equ    mfp_vr, 0xFFFFFA17
 
 start:
         move.w  #0x2700,%sr

@@ -42,14 +42,7 @@ constexpr IoPageHandlers g_mmu_io = [] {
 // rest of the page answers nothing.
 constexpr IoPageHandlers g_ste_ports_io = [] {
     IoPageHandlers page = io_uniform_page(io_bus_error, io_bus_error);
-    for (unsigned offset = 0; offset < 0x40; ++offset) {
-        page.read_byte[offset] = io_read_unmapped;
-        page.write_byte[offset] = io_write_ignored;
-    }
-    for (unsigned offset = 0; offset < 0x40; offset += 2) {
-        page.read_word[offset >> 1] = io_read_unmapped;
-        page.write_word[offset >> 1] = io_write_ignored;
-    }
+    io_fill_range(page, 0, 0x40, io_read_unmapped, io_write_ignored, io_read_unmapped, io_write_ignored);
     return page;
 }();
 

@@ -61,18 +61,26 @@ inline void io_store_shadow_word(IoShadowPage& page, std::uint32_t address, std:
     page[even + 1] = static_cast<std::uint8_t>(value);
 }
 
+// The registers from offset first up to end (both even) of a page: each
+// byte given the byte handlers, each word the word handlers.
+constexpr void io_fill_range(IoPageHandlers& page, unsigned first, unsigned end, IoReadHandler read_byte,
+                             IoWriteHandler write_byte, IoReadHandler read_word, IoWriteHandler write_word)
+{
+    for (unsigned offset = first; offset < end; ++offset) {
+        page.read_byte[offset] = read_byte;
+        page.write_byte[offset] = write_byte;
+    }
+    for (unsigned offset = first; offset < end; offset += 2) {
+        page.read_word[offset >> 1] = read_word;
+        page.write_word[offset >> 1] = write_word;
+    }
+}
+
 // A page whose every entry is one read and one write handler.
 constexpr IoPageHandlers io_uniform_page(IoReadHandler read, IoWriteHandler write)
 {
     IoPageHandlers page{};
-    for (IoReadHandler& h : page.read_byte)
-        h = read;
-    for (IoWriteHandler& h : page.write_byte)
-        h = write;
-    for (IoReadHandler& h : page.read_word)
-        h = read;
-    for (IoWriteHandler& h : page.write_word)
-        h = write;
+    io_fill_range(page, 0, sizeof page.read_byte / sizeof page.read_byte[0], read, write, read, write);
     return page;
 }
 

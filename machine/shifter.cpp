@@ -280,14 +280,8 @@ constexpr IoPageHandlers g_shifter_io = [] {
     }
     page.write_word[0x0A >> 1] = io_word_high_byte<shifter_write_sync>;
     page.write_word[0x60 >> 1] = io_word_high_byte<shifter_write_resolution>;
-    for (unsigned offset = 0x40; offset < 0x60; ++offset) {
-        page.read_byte[offset] = shifter_read_byte;
-        page.write_byte[offset] = shifter_write_palette_byte;
-    }
-    for (unsigned offset = 0x40; offset < 0x60; offset += 2) {
-        page.read_word[offset >> 1] = shifter_read_word;
-        page.write_word[offset >> 1] = shifter_write_palette_word;
-    }
+    io_fill_range(page, 0x40, 0x60, shifter_read_byte, shifter_write_palette_byte, shifter_read_word,
+                  shifter_write_palette_word);
     // $FF8264-$FF8265 on an STE: read only.
     page.read_byte[0x64] = shifter_read_ste_byte;
     page.read_byte[0x65] = shifter_read_ste_byte;
